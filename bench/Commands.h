@@ -1,0 +1,9 @@
+// The sub-commands of kelvaris-bench; each lives in its own file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using Args = std::vector<std::string>;
+
+int RunPerft(const Args& args);

@@ -1,0 +1,42 @@
+// kelvaris-bench: speed and strength measurements of the engines.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "Commands.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const Args&);
+};
+
+const Command Commands[] = {
+    {"perft", "perft KIND DEPTH        move-generation count (KIND 8, 10 or 88)", RunPerft},
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kelvaris-bench COMMAND ...\n");
+    for (const Command& c : Commands) std::fprintf(stderr, "  %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    for (const Command& c : Commands) {
+        if (std::strcmp(argv[1], c.name) != 0) continue;
+        try {
+            return c.run(Args(argv + 2, argv + argc));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "error: %s\n", e.what());
+            return 1;
+        }
+    }
+    return Usage();
+}

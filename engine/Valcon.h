@@ -1,0 +1,32 @@
+// Shared search settings and constants.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kelvaris {
+
+// One selective-solve stage: at Empties empty squares, solve at these
+// ProbCut probability levels in turn.
+struct TSelSolveInfo {
+    int32_t Empties = 0;
+    std::vector<double> Probabilities;
+};
+
+// Fixed-level search settings; copied by value.
+struct TFixedSearchInfo {
+    int32_t Depth = 0;         // last depth of the midgame deepening
+    int32_t SolveEmpties = 0;  // solve exactly at or below this many empties
+    int32_t SelSolveCount = 0; // used entries of SelSolve (always 0 here)
+    std::array<TSelSolveInfo, 20> SelSolve{};
+};
+
+inline constexpr std::array<int32_t, 17> PowersOf3 = {
+    1,      3,      9,       27,      81,      243,      729,      2187,    6561,
+    19683,  59049,  177147,  531441,  1594323, 4782969,  14348907, 43046721};
+
+// Move-rank sum up to which the 8x8 selective endgame search skips ProbCut.
+inline constexpr int32_t SelectiveRankLimit = 4;
+
+} // namespace kelvaris
