@@ -88,11 +88,11 @@ TEST(HashTable, SizeAndSlots)
     THashTable t(19);
     EXPECT_EQ(t.Size, 524287u);
     t.Store(524287u, 77, 5, -10, 10, 3, 44, ScoreInfinity, 0);
-    EXPECT_EQ(t.Entries[0].Lock, 77u);
-    EXPECT_EQ(t.Entries[524287].Lock, 0u);
+    EXPECT_EQ(+t.Entries[0].Lock, 77u);
+    EXPECT_EQ(+t.Entries[524287].Lock, 0u);
     ASSERT_NE(t.Probe(524287u, 77), nullptr);
     EXPECT_EQ(t.Probe(524287u, 78), nullptr);
-    EXPECT_EQ(t.Entries[5].Margin, ScoreInfinity);
+    EXPECT_EQ(+t.Entries[5].Margin, ScoreInfinity);
 }
 
 TEST(HashTable, BoundFlags)
@@ -108,9 +108,9 @@ TEST(HashTable, BoundFlags)
         t.Store(1, 9, 1, c.alpha, c.beta, c.value, 11, ScoreInfinity, 1);
         THashEntry* e = t.Probe(1, 9);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->LowerBound, c.lower) << c.value;
-        EXPECT_EQ(e->UpperBound, c.upper) << c.value;
-        EXPECT_EQ(e->Value, c.value);
+        EXPECT_EQ(+e->LowerBound, c.lower) << c.value;
+        EXPECT_EQ(+e->UpperBound, c.upper) << c.value;
+        EXPECT_EQ(+e->Value, c.value);
     }
 }
 
@@ -120,19 +120,19 @@ TEST(HashTable, ReplacementRule)
     // endgame entry at depth 10, margin 100
     t.Store(3, 1, 10, 0, 1, 5, 11, 100, 1);
     t.Store(3, 2, 60, 0, 1, 5, 11, ScoreInfinity, 0); // midgame never replaces endgame
-    EXPECT_EQ(t.Entries[3].Lock, 1u);
+    EXPECT_EQ(+t.Entries[3].Lock, 1u);
     t.Store(3, 3, 4, 0, 1, 5, 11, 50, 1); // shallower and smaller margin: kept
-    EXPECT_EQ(t.Entries[3].Lock, 1u);
+    EXPECT_EQ(+t.Entries[3].Lock, 1u);
     t.Store(3, 4, 4, 0, 1, 5, 11, 200, 1); // shallower but larger margin: replaced
-    EXPECT_EQ(t.Entries[3].Lock, 4u);
+    EXPECT_EQ(+t.Entries[3].Lock, 4u);
     t.Store(3, 5, 4, 0, 1, 5, 11, 200, 1); // same depth: replaced
-    EXPECT_EQ(t.Entries[3].Lock, 5u);
+    EXPECT_EQ(+t.Entries[3].Lock, 5u);
 
     t.Store(7, 1, 6, 0, 1, 5, 11, ScoreInfinity, 0);
     t.Store(7, 2, 5, 0, 1, 5, 11, ScoreInfinity, 0); // shallower midgame: kept
-    EXPECT_EQ(t.Entries[7].Lock, 1u);
+    EXPECT_EQ(+t.Entries[7].Lock, 1u);
     t.Store(7, 3, 6, 0, 1, 5, 11, ScoreInfinity, 0);
-    EXPECT_EQ(t.Entries[7].Lock, 3u);
+    EXPECT_EQ(+t.Entries[7].Lock, 3u);
     t.Store(7, 4, 0, 0, 1, 5, 11, ScoreInfinity, 1); // endgame replaces a midgame entry of depth >= 0 only by rule 1
-    EXPECT_EQ(t.Entries[7].Lock, 3u);
+    EXPECT_EQ(+t.Entries[7].Lock, 3u);
 }
