@@ -1,0 +1,7 @@
+#include "Patterns.h"
+
+namespace kelvaris {
+
+TEvaluation::~TEvaluation() = default;
+
+} // namespace kelvaris
