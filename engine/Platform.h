@@ -2,10 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace kelvaris {
 
 // Milliseconds from a monotonic clock.
 int64_t GetTickCount64();
+
+// The application's message pump. Long work on the GUI thread calls
+// ProcessMessages so that timers and buttons stay alive; without a hook
+// (tools, tests, other threads' engines) it does nothing. Set once at start-up.
+void SetMessagePump(std::function<void()> pump);
+void ProcessMessages();
 
 } // namespace kelvaris
