@@ -63,15 +63,23 @@ double materialAt(Surface surface, const Noise& noise, double x, double y)
     return 0.5;
 }
 
+// cornerSpan > 0: only the four corner squares of that many pixels are
+// filled (the rest stays black), for material that only shows there.
 QImage materialImage(Surface surface, std::uint32_t seed, const QColor& light, const QColor& dark,
-                     int size, double glow)
+                     int size, double glow, int cornerSpan = 0)
 {
     const Noise noise(seed);
     QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::black);
     const double centre = size / 2.0;
+    auto inCorner = [size, cornerSpan](int v) { return v < cornerSpan || v >= size - cornerSpan; };
     for (int y = 0; y < size; ++y) {
+        if (cornerSpan > 0 && !inCorner(y))
+            continue;
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size; ++x) {
+            if (cornerSpan > 0 && !inCorner(x))
+                continue;
             const double t = std::clamp(materialAt(surface, noise, x, y), 0.0, 1.0);
             // Light pooled in the middle, as under a lamp.
             const double dx = (x - centre) / size, dy = (y - centre * 0.9) / size;
@@ -171,7 +179,8 @@ void drawCutCorners(QPainter& p, const BoardLook& look, BoardKind kind, double s
     }
     p.drawImage(0, 0, tinted(blurred(mask, sq * 0.10), QColor(0, 0, 0, 190)));
 
-    const QImage material = materialImage(look.cutSurface, look.seed ^ 0x5a5aU, look.cutLight, look.cutDark, size, 0.0);
+    const QImage material = materialImage(look.cutSurface, look.seed ^ 0x5a5aU, look.cutLight, look.cutDark, size, 0.0,
+                                          static_cast<int>(std::ceil(sq * 2 + 4)));
     p.save();
     p.setClipPath(path);
     p.drawImage(0, 0, material);
@@ -199,6 +208,8 @@ void drawCutCorners(QPainter& p, const BoardLook& look, BoardKind kind, double s
 
 QImage drawBoard(const BoardLook& look, BoardKind kind)
 {
+    if (kind == BoardKind::Octagon)
+        return withCutCorners(look, drawBoard(look, BoardKind::Square10));
     const int cells = boardCells(kind);
     const double sq = squarePixels(kind);
     const int size = cells * squarePixels(kind);
@@ -209,10 +220,19 @@ QImage drawBoard(const BoardLook& look, BoardKind kind)
         drawTiles(p, cells, sq);
     drawGrid(p, look, cells, sq);
     drawMarkers(p, look, kind, sq);
-    if (kind == BoardKind::Octagon)
-        drawCutCorners(p, look, kind, sq, size);
     p.end();
     return image;
+}
+
+QImage withCutCorners(const BoardLook& look, QImage square10)
+{
+    // The octagon is the 10x10 board with its points, its corners cut.
+    const double sq = squarePixels(BoardKind::Octagon);
+    QPainter p(&square10);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawCutCorners(p, look, BoardKind::Octagon, sq, square10.width());
+    p.end();
+    return square10;
 }
 
 } // namespace skingen

@@ -82,6 +82,8 @@ const SkinDef& skinDef(const std::string& key);
 const std::vector<SkinDef>& skinDefs();
 
 QImage drawBoard(const BoardLook& look, BoardKind kind);
+// The octagon board drawn from the 10x10 one.
+QImage withCutCorners(const BoardLook& look, QImage square10);
 QImage drawFlipFrame(const StoneLook& look, int index);
 QImage drawFlipShadow(const StoneLook& look, int index);
 QImage drawRestShadow(const StoneLook& look);

@@ -39,7 +39,7 @@ std::vector<SkinDef> makeSkins()
         {"midnight", "Midnight", 108, true, true},
         {Surface::Slate, 0x9e07c3d1U, QColor("#46576d"), QColor("#202a37"), rgba(9, 13, 19, 240),
          rgba(120, 175, 215, 38), 2.3, QColor("#46c8d8"), 0.55,
-         Surface::Metal, QColor("#36404e"), QColor("#0f1319"), rgba(90, 215, 235, 120)},
+         Surface::Metal, QColor("#2a313c"), QColor("#07090c"), rgba(90, 215, 235, 120)},
         {QColor("#55606f"), QColor("#141920"), QColor("#040609"), QColor("#4a5668"), QColor("#000000"), QColor("#1b2028"),
          QColor("#ffffff"), QColor("#eaeff4"), QColor("#b5c0cd"), QColor("#ffffff"), QColor("#8795a6"), QColor("#d3dbe3"),
          0.11, 0.70, 1.0, rgba(80, 205, 230, 120), false, 0.62},
@@ -173,8 +173,10 @@ void writeSkin(const QString& outDir, const std::string& key)
                  .arg(skin.info.shadows ? 1 : 0),
              dir + "/skin.ini");
     saveText(styleSheet(key), dir + "/style.qss");
-    for (BoardKind kind : {BoardKind::Square8, BoardKind::Square10, BoardKind::Octagon})
-        save(drawBoard(skin.board, kind).convertToFormat(QImage::Format_RGB32), dir + "/" + boardFileName(kind), "JPG", 92);
+    const QImage square10 = drawBoard(skin.board, BoardKind::Square10);
+    save(drawBoard(skin.board, BoardKind::Square8), dir + "/" + boardFileName(BoardKind::Square8), "JPG", JpegQuality);
+    save(square10, dir + "/" + boardFileName(BoardKind::Square10), "JPG", JpegQuality);
+    save(withCutCorners(skin.board, square10), dir + "/" + boardFileName(BoardKind::Octagon), "JPG", JpegQuality);
 
     for (int i = 0; i < FlipFrameCount; ++i) {
         const QImage frame = drawFlipFrame(skin.stones, i);

@@ -35,6 +35,8 @@ struct SkinInfo {
 constexpr int StonePixels = 128;
 // Frames of one flip; odd, so the middle one shows the disc edge-on.
 constexpr int FlipFrameCount = 11;
+// Quality of the board pictures.
+constexpr int JpegQuality = 92;
 
 int boardCells(BoardKind kind);
 int squarePixels(BoardKind kind);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -230,6 +231,9 @@ QImage drawFlipShadow(const StoneLook& look, int index)
     // holds its contact shadow), then further off and softer as it rises.
     // The board view draws it after its disc, 2 pixels right and down, so the
     // disc's own place is cut out and the shadow only falls on the board.
+    // The view pairs disc frame i with shadow frame F-1-i; both halves of the
+    // flip have the same outline, so they share one shadow exactly.
+    index = std::min(index, FlipFrameCount - 1 - index);
     const Pose pose = poseOf(index);
     const QImage disc = discPicture(look, index);
     const double offset = 2.5 + 8.0 * pose.sine;

@@ -155,7 +155,7 @@ QLabel#spBlackTime, QLabel#spWhiteTime {
     background-color: @clock@;
     color: @clockText@;
     font-family: "DejaVu Sans Mono", "Liberation Mono", monospace;
-    font-size: 15px;
+    font-size: 14px;
     font-weight: bold;
     border: 1px solid @border@;
     border-radius: 4px;
@@ -295,6 +295,42 @@ QLineEdit:focus, QSpinBox:focus, QComboBox:focus {
 QLineEdit:disabled, QSpinBox:disabled, QComboBox:disabled {
     color: @textDim@;
     background-color: @panelAlt@;
+}
+QSpinBox {
+    padding-right: 20px;
+}
+QSpinBox::up-button, QSpinBox::down-button {
+    subcontrol-origin: border;
+    width: 18px;
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @buttonTop@, stop:1 @buttonBottom@);
+    border-left: 1px solid @border@;
+}
+QSpinBox::up-button {
+    subcontrol-position: top right;
+    border-top-right-radius: 4px;
+}
+QSpinBox::down-button {
+    subcontrol-position: bottom right;
+    border-bottom-right-radius: 4px;
+}
+QSpinBox::up-button:hover, QSpinBox::down-button:hover {
+    background: @accent@;
+}
+/* Arrows as wedges of a conical gradient: a style sheet carries no pictures */
+QSpinBox::up-arrow, QSpinBox::down-arrow {
+    width: 9px;
+    height: 5px;
+}
+QSpinBox::up-arrow {
+    background: qconicalgradient(cx:0.5, cy:0, angle:0, stop:0 transparent, stop:0.68 transparent,
+        stop:0.6801 @buttonText@, stop:0.82 @buttonText@, stop:0.8201 transparent, stop:1 transparent);
+}
+QSpinBox::down-arrow {
+    background: qconicalgradient(cx:0.5, cy:1, angle:0, stop:0 transparent, stop:0.18 transparent,
+        stop:0.1801 @buttonText@, stop:0.32 @buttonText@, stop:0.3201 transparent, stop:1 transparent);
+}
+QSpinBox::up-arrow:disabled, QSpinBox::down-arrow:disabled {
+    background: transparent;
 }
 QComboBox QAbstractItemView {
     background-color: @menu@;

@@ -3,7 +3,7 @@
 #include "Skins.h"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <cstdio>
@@ -50,10 +50,8 @@ int writePreviews(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    // Drawing needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Pictures are painted into memory: no display, no window system.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
         if (args.size() == 3 && args[1] == "--preview")
