@@ -165,13 +165,13 @@ TEST(SkinFolders, StyleSheetCoversEveryKindOfWindow)
         EXPECT_FALSE(sheet.contains('@')) << "a colour was left unfilled";
         for (const char* selector : {"QMainWindow", "QDialog", "QMenuBar", "QMenu", "QToolBar", "QStatusBar",
                                      "QGroupBox", "QPushButton", "QProgressBar", "QTableView", "QHeaderView",
-                                     "QScrollBar", "QRadioButton", "QSpinBox", "QToolTip", "#spLabelPanel QLabel"})
+                                     "QScrollBar", "QRadioButton", "QSpinBox", "QToolTip", "#spLabelPanel > QLabel"})
             EXPECT_TRUE(sheet.contains(selector)) << selector;
         // Every colour is a well-formed hex colour or rgba().
         const QRegularExpression hex("#[0-9a-fA-F]+\\b");
         for (auto it = hex.globalMatch(sheet); it.hasNext();) {
             const QString colour = it.next().captured(0);
-            if (sheet.contains(colour + " QLabel") || colour.startsWith("#sp") || colour.startsWith("#pnl"))
+            if (colour.startsWith("#sp") || colour.startsWith("#pnl"))
                 continue;
             EXPECT_TRUE(colour.size() == 7 || colour.size() == 4) << colour.toStdString();
         }

@@ -144,7 +144,7 @@ QLabel:disabled {
     color: @textDim@;
 }
 /* Coordinates around the board: small key caps, black letters on every skin */
-#spLabelPanel QLabel {
+#spLabelPanel > QLabel {
     color: #000000;
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @coordTop@, stop:1 @coordBottom@);
     border: 1px solid rgba(0, 0, 0, 70);
