@@ -3,11 +3,24 @@
 // view relies on.
 #include "Skins.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImageReader>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -171,8 +184,6 @@ TEST(SkinFolders, StyleSheetCoversEveryKindOfWindow)
         const QRegularExpression hex("#[0-9a-fA-F]+\\b");
         for (auto it = hex.globalMatch(sheet); it.hasNext();) {
             const QString colour = it.next().captured(0);
-            if (colour.startsWith("#sp") || colour.startsWith("#pnl"))
-                continue;
             EXPECT_TRUE(colour.size() == 7 || colour.size() == 4) << colour.toStdString();
         }
     }
@@ -185,6 +196,51 @@ TEST(SkinFolders, StyleSheetCoversEveryKindOfWindow)
             sheets.insert(QString::fromUtf8(file.readAll()));
     }
     EXPECT_EQ(sheets.size(), static_cast<size_t>(keys.size()));
+}
+
+QStringList styleWarnings;
+
+void collectStyleWarnings(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains("style", Qt::CaseInsensitive) || message.contains("parse", Qt::CaseInsensitive))
+        styleWarnings << message;
+}
+
+TEST(SkinFolders, QtAcceptsEveryStyleSheet)
+{
+    // Qt reports a sheet it cannot parse only as a warning, when it first
+    // styles a widget; make it style one of each kind the program uses.
+    for (const QString& key : skinKeys()) {
+        SCOPED_TRACE(key.toStdString());
+        QFile file(skinFile(key, "style.qss"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        styleWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectStyleWarnings);
+        qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+        {
+            QMainWindow window;
+            window.menuBar()->addMenu("Game")->addAction("New game");
+            window.addToolBar("Tools")->addAction("Engines");
+            auto* panel = new QGroupBox("Board");
+            panel->setObjectName("spLabelPanel");
+            auto* layout = new QVBoxLayout(panel);
+            layout->addWidget(new QLabel("a"));
+            layout->addWidget(new QPushButton("Force computer to move"));
+            layout->addWidget(new QProgressBar);
+            layout->addWidget(new QTableWidget(2, 2));
+            layout->addWidget(new QRadioButton("10"));
+            layout->addWidget(new QSpinBox);
+            window.setCentralWidget(panel);
+            window.statusBar()->showMessage(" Score :");
+            window.show();
+            QDialog dialog(&window);
+            dialog.show();
+            qApp->processEvents();
+        }
+        qApp->setStyleSheet(QString());
+        qInstallMessageHandler(previous);
+        EXPECT_TRUE(styleWarnings.isEmpty()) << styleWarnings.join('\n').toStdString();
+    }
 }
 
 TEST(SkinBoards, SquareJpegPicturesDividedIntoWholeCells)
@@ -331,8 +387,10 @@ TEST(SkinGenerator, UnknownSkinAndUnwritableFolderAreErrors)
 
 int main(int argc, char** argv)
 {
-    // Image plugins are found through the application object.
-    QCoreApplication app(argc, argv);
+    // Widgets are styled without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,9 @@ namespace {
 
 QColor rgba(int r, int g, int b, int a = 255) { return QColor(r, g, b, a); }
 
+// Every stone picture leaves a transparent margin around its disc for the
+// contact shadow and for the disc rising during a flip: the disc is 80% of
+// the picture, so a factor of 108 makes it 86% of a square, as on a real board.
 std::vector<SkinDef> makeSkins()
 {
     std::vector<SkinDef> skins;

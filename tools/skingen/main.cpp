@@ -3,7 +3,7 @@
 #include "Skins.h"
 
 #include <QDir>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cstdio>
@@ -50,8 +50,12 @@ int writePreviews(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    // Pictures are painted into memory: no display, no window system.
-    QCoreApplication app(argc, argv);
+    // Pictures are painted into memory and need no display; the GUI
+    // application still sets up the same drawing routines the program uses,
+    // so the pixels are those of any other GUI process.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
         if (args.size() == 3 && args[1] == "--preview")
