@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QRegularExpression>
@@ -381,6 +382,24 @@ TEST(SkinGenerator, UnknownSkinAndUnwritableFolderAreErrors)
     EXPECT_THROW(skingen::styleSheet("no-such-skin"), std::runtime_error);
     const QString blocked = SkinsDir + "/skins.txt/inside";
     EXPECT_THROW(skingen::writeSkin(blocked, skingen::skinInfos().front().key), std::runtime_error);
+}
+
+TEST(SkinGenerator, RemovesOnlyFoldersOfSkinsThatAreGone)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QDir dir(out.path());
+    const QString current = QString::fromStdString(skingen::skinInfos().front().key);
+    for (const QString& name : {QString("retired"), current, QString("notes")})
+        ASSERT_TRUE(dir.mkpath(name));
+    for (const QString& path : {QString("retired/skin.ini"), current + "/skin.ini", QString("notes/readme.txt")}) {
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    skingen::removeStaleSkins(out.path());
+    EXPECT_FALSE(dir.exists("retired"));
+    EXPECT_TRUE(dir.exists(current + "/skin.ini"));
+    EXPECT_TRUE(dir.exists("notes/readme.txt"));
 }
 
 } // namespace

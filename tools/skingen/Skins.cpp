@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 namespace skingen {
@@ -52,15 +55,16 @@ std::vector<SkinDef> makeSkins()
          "#263142", "#1c2532", "#7fe3ef", "#0a0e14", "#5fe3f0", "#d7dfe9", "#aebbcb", "#5cc9f5",
          "#222b38", "#d5dde8"}});
 
-    // Maple: light wood with walnut corners, slate and shell stones.
+    // Cherrywood: a warm wood dark enough for the yellow analysis figures,
+    // light maple inlaid in the cut corners, slate and shell stones.
     skins.push_back(SkinDef{
-        {"maple", "Maple", 108, true, true},
-        {Surface::Wood, 0x2c6f1b83U, QColor("#e8c087"), QColor("#b47d42"), rgba(58, 34, 16, 225),
-         rgba(255, 238, 205, 80), 2.2, rgba(58, 34, 16, 255), 0.25,
-         Surface::Wood, QColor("#6e4527"), QColor("#2a170b"), rgba(255, 225, 180, 85)},
+        {"cherry", "Cherrywood", 108, true, true},
+        {Surface::Wood, 0x2c6f1b83U, QColor("#b0703e"), QColor("#6c3a1c"), rgba(36, 18, 8, 230),
+         rgba(255, 215, 170, 60), 2.2, rgba(36, 18, 8, 255), 0.30,
+         Surface::Wood, QColor("#f0d09a"), QColor("#c4904f"), rgba(255, 248, 225, 110)},
         {QColor("#4d4d4b"), QColor("#242423"), QColor("#0e0e0d"), QColor("#3d3d3b"), QColor("#040404"), QColor("#1d1d1c"),
          QColor("#fffdf7"), QColor("#f3ede0"), QColor("#cdc4af"), QColor("#fffaf0"), QColor("#a69b84"), QColor("#e6decd"),
-         0.12, 0.30, 0.30, rgba(255, 210, 150, 55), true, 0.50},
+         0.12, 0.38, 0.35, rgba(255, 210, 150, 70), true, 0.55},
         {"#f4eee3", "#fbf8f2", "#efe6d6", "#2f2217", "#85705a", "#cdb79a", "#a4622f", "#ffffff",
          "#6a4328", "#4a2c19", "#f7e8d0", "#fffcf6", "#2f2217",
          "#fffdf9", "#eadcc6", "#ffffff", "#f3e6d0", "#2f2217", "#ffffff", "#2f2217",
@@ -199,8 +203,25 @@ void writeSkin(const QString& outDir, const std::string& key)
     save(restShadow, dir + "/black_shadow.png", "PNG");
 }
 
+void removeStaleSkins(const QString& outDir)
+{
+    // Only folders that hold a skin.ini and are no skin of today are taken
+    // away; anything else in OUTDIR stays.
+    std::set<QString> current;
+    for (const SkinDef& skin : skinDefs())
+        current.insert(QString::fromStdString(skin.info.key));
+    const QDir dir(outDir);
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (current.count(name) || !QFile::exists(dir.filePath(name + "/skin.ini")))
+            continue;
+        if (!QDir(dir.filePath(name)).removeRecursively())
+            throw std::runtime_error("cannot remove " + dir.filePath(name).toStdString());
+    }
+}
+
 void writeAllSkins(const QString& outDir)
 {
+    removeStaleSkins(outDir);
     QString list;
     for (const SkinDef& skin : skinDefs()) {
         writeSkin(outDir, skin.info.key);
@@ -313,6 +334,22 @@ QImage previewPicture(const std::string& key, BoardKind kind, int viewSize)
                 drawFrameMark(view, px, py, 0xff000001U);
             p.begin(&view);
         }
+    // Analysis figures on the legal moves, yellow, the best one white, as the
+    // view writes them: they must stay legible on the board.
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(9, static_cast<int>(cw / 4.5)));
+    p.setFont(font);
+    bool first = true;
+    for (int y = 1; y <= n; ++y)
+        for (int x = 1; x <= n; ++x)
+            if (rows[(y - 1) * n + (x - 1)] == 'l') {
+                p.setPen(first ? Qt::white : Qt::yellow);
+                const QRectF cell((x - 1) * cw, (y - 1) * cw, cw, cw);
+                p.drawText(cell.adjusted(0, 0, 0, -cw / 3), Qt::AlignCenter, first ? "2.35" : "-1.20");
+                p.drawText(cell.adjusted(0, cw / 3, 0, 0), Qt::AlignCenter, "14");
+                first = false;
+            }
     p.end();
     return view;
 }

@@ -62,7 +62,10 @@ QImage previewPicture(const std::string& key, BoardKind kind, int viewSize);
 // Writes OUTDIR/<key>/ as described above; throws std::runtime_error when a
 // file cannot be written.
 void writeSkin(const QString& outDir, const std::string& key);
-// Every skin, plus OUTDIR/skins.txt with their keys in menu order.
+// Every skin, plus OUTDIR/skins.txt with their keys in menu order; skin
+// folders of an earlier build that is no skin any more are removed first.
 void writeAllSkins(const QString& outDir);
+// Removes the folders of OUTDIR that hold a skin.ini but are no current skin.
+void removeStaleSkins(const QString& outDir);
 
 } // namespace skingen
