@@ -76,9 +76,8 @@ void TOthelloPatternEngine::InitPatternIndexes()
 
 void TOthelloPatternEngine::BuildLinks()
 {
-    int32_t power[21];
-    power[0] = 1;
-    for (int i = 1; i <= 20; ++i) power[i] = power[i - 1] * 3;
+    // A place delta is 3^(n-1-i) with n at most 16; 3^20 would not fit an Integer.
+    const auto& power = PowersOf3;
     // Every cell gets spare links, so that unrolled code may run a fixed
     // number of links on any square.
     for (int q = 0; q < BoardCells; ++q) {

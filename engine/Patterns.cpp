@@ -353,7 +353,7 @@ void TEvaluation::Load()
 
         const fs::path npcPath = FilePath(".npc");
         if (fs::exists(npcPath)) {
-            npc = std::make_unique<TNpcBuffer>();
+            npc = std::make_unique_for_overwrite<TNpcBuffer>(); // filled whole by the read
             ReadRecordFile(npcPath, "Midgame ProbCut file", *npc);
             for (const auto& plane : npc->Table)
                 for (const auto& row : plane)
@@ -365,7 +365,7 @@ void TEvaluation::Load()
         }
         const fs::path eccPath = FilePath(".ecc");
         if (fs::exists(eccPath)) {
-            ecc = std::make_unique<TEccBuffer>();
+            ecc = std::make_unique_for_overwrite<TEccBuffer>();
             ReadRecordFile(eccPath, "Endgame ProbCut file", *ecc);
             for (const auto& row : ecc->Table)
                 for (const TEccEntry& e : row)

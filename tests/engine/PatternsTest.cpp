@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <random>
 
 #include "EvaluationFixtures.h"
@@ -35,7 +34,9 @@ std::unique_ptr<TPattern> MakePattern(int n, int stages, const char* squares)
 std::vector<char> ReadBytes(const std::filesystem::path& p)
 {
     std::ifstream f(p, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(f), {});
+    std::vector<char> bytes(std::filesystem::file_size(p));
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 void WriteBytes(const std::filesystem::path& p, const std::vector<char>& bytes)
@@ -583,4 +584,51 @@ TEST(ProbCutStats, EndgameRowsThenModel)
     EXPECT_EQ(s.Slope, c[0] + c[3] * 19 + c[6] * 19 + c[9] * 7);
     EXPECT_EQ(s.Intercept, c[1] + c[4] * 19 + c[7] * 19 + c[10] * 7);
     EXPECT_EQ(s.Sigma, c[2] + c[5] * 19 + c[8] * 19 + c[11] * 7);
+}
+
+TEST_F(EvaluationFiles, FuzzedFilesLoadOrFailCleanly)
+{
+    WriteAll();
+    const std::filesystem::path files[3] = {Coe(), Npc(), Ecc()};
+    std::vector<char> good[3];
+    for (int i = 0; i < 3; ++i) good[i] = ReadBytes(files[i]);
+    std::mt19937 rng(2024);
+    int loaded = 0, refused = 0;
+    std::shared_ptr<TEvaluation> probe;
+    // The large .npc file is only present in the rounds that damage it.
+    std::filesystem::remove(files[1]);
+    auto restore = [&](int which) {
+        if (which == 1) std::filesystem::remove(files[1]);
+        else WriteBytes(files[which], good[which]);
+    };
+    for (int round = 0; round < 100; ++round) {
+        const int which = static_cast<int>(rng() % 3);
+        auto bytes = good[which];
+        switch (rng() % 4) {
+        case 0: bytes.resize(rng() % (bytes.size() + 1)); break;
+        case 1: bytes.resize(bytes.size() + 1 + rng() % 64, static_cast<char>(rng())); break;
+        default: // overwrite a few bytes, often in the high bytes of numbers
+            for (int k = 1 + static_cast<int>(rng() % 8); k > 0; --k) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+        }
+        WriteBytes(files[which], bytes);
+        // A refused load leaves the evaluation as it was, so one serves until a load succeeds.
+        if (!probe) probe = TinyShell();
+        try {
+            probe->Load();
+        } catch (const std::runtime_error&) {
+            ++refused;
+            restore(which);
+            continue;
+        }
+        restore(which);
+        ++loaded;
+        // What loads must convert and evaluate.
+        auto e = std::move(probe);
+        e->ConvertAll();
+        TGenericPatternEngine engine(8, e, 4);
+        engine.NewGamePosition();
+        EXPECT_EQ(engine.Evaluate(), DirectEvaluate(*e, engine.Board, Black, 4, 64));
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
 }
