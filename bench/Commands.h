@@ -7,3 +7,6 @@
 using Args = std::vector<std::string>;
 
 int RunPerft(const Args& args);
+int RunSearch(const Args& args);
+int RunMatch(const Args& args);
+int RunPlay(const Args& args);
