@@ -4,6 +4,7 @@
 #include <random>
 #include <thread>
 
+#include "Platform.h"
 #include "SearchSupport.h"
 
 using namespace kelvaris;
@@ -368,4 +369,40 @@ TEST(RootSearch, EngineGamesAreLegalAndReproducible)
             EXPECT_GT(first.moves.size(), 20u);
             EXPECT_TRUE(play(kind, timed) == first) << "board " << kind << (timed ? " timed" : " fixed");
         }
+}
+
+// The searches run the message pump on the thread that installed it, at a
+// bounded rate; a handler may force the move by stopping the search. An
+// engine searching on another thread never runs it.
+TEST(RootSearch, MessagePumpOnTheGuiThreadOnly)
+{
+    std::mt19937 rng(61);
+    auto e = MakeEngine(10);
+    RandomPosition(*e, 70, rng);
+    int calls = 0;
+    const int64_t t0 = GetTickCount64();
+    SetMessagePump([&] {
+        ++calls;
+        if (GetTickCount64() - t0 >= 200) e->StopSearch(); // the force-move button
+    });
+    TFixedSearchInfo deep;
+    deep.Depth = 40;
+    int move = 0;
+    e->ThinkFixed(deep, move);
+    EXPECT_TRUE(IsLegal(*e, move));
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 1000) << "throttled";
+
+    const int before = calls;
+    std::thread worker([&] {
+        auto w = MakeEngine(10);
+        RandomPosition(*w, 60, rng);
+        TFixedSearchInfo info;
+        info.Depth = 9;
+        int m;
+        w->ThinkFixed(info, m);
+    });
+    worker.join();
+    EXPECT_EQ(calls, before);
+    SetMessagePump({});
 }
