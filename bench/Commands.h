@@ -10,3 +10,4 @@ int RunPerft(const Args& args);
 int RunSearch(const Args& args);
 int RunMatch(const Args& args);
 int RunPlay(const Args& args);
+int RunEval(const Args& args);

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "EvaluationClasses.h"
+#include "GenericPatternEngine.h"
 #include "Patterns.h"
 #include "PlainEngine.h"
+#include "SyntheticEvaluation.h"
 
 namespace kelvaris::bench {
 
@@ -50,6 +53,33 @@ bool ApplyMove(TOthelloEngine& e, int move)
 
 } // namespace
 
+namespace {
+
+// The evaluation of class T with random weights and statistics: the real
+// pattern sets and search parameters, for speed measurements without data.
+template <class T>
+std::shared_ptr<TEvaluation> SyntheticPatterns()
+{
+    auto e = EvaluationShell<T>();
+    FillSyntheticWeights(*e, 1);
+    FillSyntheticNpc(e->NpcTable, 1);
+    FillSyntheticEcc(e->EccTable, 1);
+    e->ConvertAll();
+    return e;
+}
+
+template <class T>
+std::shared_ptr<TEvaluation> Evaluation(int kind, bool synthetic)
+{
+    if (kind != T::BoardKind)
+        throw std::runtime_error(std::string("the evaluation ") + T::EvaluationName + " is not for board kind " +
+                                 std::to_string(kind));
+    if (synthetic) return SyntheticPatterns<T>();
+    return std::make_shared<T>(); // its files, under the current directory
+}
+
+} // namespace
+
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name, double hashBits)
 {
     if (kind != BoardType8x8 && kind != BoardType10x10 && kind != BoardTypeOctagon)
@@ -59,7 +89,20 @@ std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& nam
         e->Evaluation = PlainEvaluation();
         return e;
     }
-    throw std::runtime_error("unknown engine \"" + name + "\" (known: plain)");
+    // Pattern evaluations on the generic pattern engine: "synthetic" takes
+    // random weights in the kind's pattern set, the others load their files.
+    const bool synthetic = name == "synthetic";
+    std::shared_ptr<TEvaluation> ev;
+    if (name == "morvik" || (synthetic && kind == BoardType8x8)) ev = Evaluation<TMorvikEvaluation>(kind, synthetic);
+    else if (name == "talsen") ev = Evaluation<TTalsenEvaluation>(kind, false);
+    else if (name == "bot10x10" || (synthetic && kind == BoardType10x10))
+        ev = Evaluation<T10x10Evaluation>(kind, synthetic);
+    else if (name == "bot8x8oct" || (synthetic && kind == BoardTypeOctagon))
+        ev = Evaluation<T8x8OctEvaluation>(kind, synthetic);
+    else
+        throw std::runtime_error("unknown engine \"" + name +
+                                 "\" (known: plain, synthetic, morvik, talsen, bot10x10, bot8x8oct)");
+    return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
 }
 
 PlayerSpec ParsePlayer(const std::string& text, int kind)

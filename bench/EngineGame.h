@@ -12,7 +12,9 @@
 namespace kelvaris::bench {
 
 // The engine called `name` for a board kind (8, 10 or 88), with its
-// evaluation. Today only "plain" (disc count) exists on every board.
+// evaluation: "plain" (disc count), "synthetic" (the kind's pattern set with
+// random weights), or an evaluation loaded from its files: "morvik",
+// "talsen" (8x8), "bot10x10", "bot8x8oct".
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name = "plain", double hashBits = 20);
 
 // A player of a match: an engine name and its fixed settings, written

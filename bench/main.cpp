@@ -18,6 +18,7 @@ const Command Commands[] = {
     {"search", "search KIND DEPTH [EMPTIES [ENGINE]]  fixed-depth search of a fixed position", RunSearch},
     {"match", "match KIND A B [OPENINGS]  engine against engine (A, B: NAME[:DEPTH])", RunMatch},
     {"play", "play KIND [BLACK [WHITE]]  one engine-against-engine game on the terminal", RunPlay},
+    {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
 };
 
 int Usage()

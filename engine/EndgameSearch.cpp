@@ -53,17 +53,12 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
 
     if (Selectivity < ScoreInfinity) {
         const int s = 2 * (e / 8) + 2 + (e % 2);
-        double slope, intercept, sigma;
-        if (e >= EccFirstEmpties && e <= EccLastEmpties && s < EccDepths) {
-            const TEccEntry& ecc = Evaluation->Ecc(e, s);
-            slope = ecc.Slope;
-            intercept = ecc.Intercept;
-            sigma = ecc.Sigma;
-        } else {
-            EndgameProbCutModel(slope, intercept, sigma, e, s);
-        }
-        // Without statistics (zero slope) the node is searched in full.
-        if (std::fabs(slope) > 1e-12 && std::isfinite(slope)) {
+        // EccTable rows up to 18 empties, the model above; figures that
+        // predict nothing (no statistics loaded) leave the node to the full search.
+        TProbCutStats st;
+        const bool usable = Evaluation->EndgameProbCutStats(e, s, st);
+        const double slope = st.Slope, intercept = st.Intercept, sigma = st.Sigma;
+        if (usable) {
             const double ev = Evaluate();
             ++NodeCount;
             const double t = Selectivity / 1000.0;

@@ -94,32 +94,19 @@ void TOthelloEngine::MidgameProbCutModel(int depth, int shallowDepth, double& sl
 
 void TOthelloEngine::ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound)
 {
-    TEvaluation& ev = *Evaluation;
-    const int discs = OwnDiscs + OtherDiscs;
-    double a = 0, b = 0, sigma = 0;
-    bool fromTable = false;
-    // The table serves only inside its own bounds, whatever NpcMaxDepth says.
-    if (depth <= ev.NpcMaxDepth && depth >= 0 && depth < NpcDepths && shallowDepth >= 0 &&
-        shallowDepth < NpcDepths && discs >= 1 && discs <= NpcMaxDiscs) {
-        const TNpcEntry& e = ev.Npc(discs, depth, shallowDepth);
-        constexpr double zero = 1e-12;
-        if (std::fabs(e.Slope) > zero && std::fabs(e.Intercept) > zero && std::fabs(e.Sigma) > zero &&
-            std::fabs(e.Slope) <= 3.0) {
-            a = e.Slope;
-            b = e.Intercept;
-            sigma = e.Sigma;
-            fromTable = true;
-        }
-    }
-    if (!fromTable) MidgameProbCutModel(depth, shallowDepth, a, b, sigma);
-    const double m = ev.ProbCutT * sigma * 1e6;
-    margin = RoundToScore(m);
-    // A zero slope predicts nothing: no cut at this node.
-    if (!(std::fabs(a) > 1e-12) || !std::isfinite(m)) {
+    const TEvaluation& ev = *Evaluation;
+    // Table entry where it serves (inside the table's bounds only), else the
+    // model; figures that predict nothing (zero slope, no positive sigma)
+    // give no cut at this node.
+    TProbCutStats st;
+    if (!ev.MidgameProbCutStats(OwnDiscs + OtherDiscs, Empties, depth, shallowDepth, st)) {
+        margin = ScoreInfinity;
         highBound = -ScoreInfinity;
         return;
     }
-    highBound = RoundToScore((static_cast<double>(beta) + m - b * 1e6) / a);
+    const double m = ev.ProbCutT * st.Sigma * 1e6;
+    margin = RoundToScore(m);
+    highBound = RoundToScore((static_cast<double>(beta) + m - st.Intercept * 1e6) / st.Slope);
 }
 
 int32_t TOthelloEngine::NullWindowSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,

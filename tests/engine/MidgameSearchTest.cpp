@@ -3,6 +3,8 @@
 #include <cstring>
 #include <random>
 
+#include "EvaluationFixtures.h"
+#include "GenericPatternEngine.h"
 #include "SearchSupport.h"
 
 using namespace kelvaris;
@@ -186,4 +188,34 @@ TEST(MidgameSearch, StoppedSearchStoresNothing)
     e->NullWindowSearch(0, 1, 6, false, true, m);
     EXPECT_EQ(e->NodeCount, 0);
     EXPECT_TRUE(TableBytes(*e) == table);
+}
+
+// The same with the pattern evaluation (random weights) of every game
+// kind: values that are not whole discs, transpositions and cut-offs
+// included.
+TEST(MidgameSearch, PatternEngineEqualsNegamaxWithoutSelectivity)
+{
+    std::mt19937 rng(23);
+    const std::pair<int, std::shared_ptr<TEvaluation>> engines[] = {
+        {BoardType8x8, SyntheticEvaluation<TMorvikEvaluation>(1)},
+        {BoardType8x8, SyntheticEvaluation<TTalsenEvaluation>(2)},
+        {BoardType10x10, SyntheticEvaluation<T10x10Evaluation>(3)},
+        {BoardTypeOctagon, SyntheticEvaluation<T8x8OctEvaluation>(4)},
+    };
+    for (const auto& [kind, evaluation] : engines) {
+        evaluation->Selective = false;
+        TGenericPatternEngine e(kind, evaluation);
+        for (int i = 0; i < 4; ++i) {
+            RandomPosition(e, 12 + static_cast<int>(rng() % (e.SquareCount() - 20)), rng);
+            for (int depth = 1; depth <= 4; ++depth) {
+                const int32_t truth = Negamax(e, depth);
+                int32_t margin;
+                EXPECT_EQ(e.PVSearch(-ScoreInfinity, ScoreInfinity, depth, false, false, -1, margin), truth)
+                    << evaluation->Name << " depth " << depth;
+                const int32_t a = truth - static_cast<int32_t>(rng() % 3000000);
+                EXPECT_TRUE(FailSoft(e.PVSearch(a, a + 1500000, depth, false, false, -1, margin), a, a + 1500000, truth));
+                EXPECT_TRUE(FailSoft(e.NullWindowSearch(a, a + 1, depth, false, false, margin), a, a + 1, truth));
+            }
+        }
+    }
 }

@@ -4,6 +4,8 @@
 #include <random>
 #include <thread>
 
+#include "EvaluationFixtures.h"
+#include "GenericPatternEngine.h"
 #include "Platform.h"
 #include "SearchSupport.h"
 
@@ -304,9 +306,10 @@ TEST(RootSearch, StopFromAnotherThread)
     }
 }
 
-// Engine against engine on every board, under fixed settings and under a
-// time budget (with a clock driven by the node count): legal moves only,
-// the game ends, and a replay gives the same moves and node counts.
+// Engine against engine on every board, with the plain and the pattern
+// evaluation, under fixed settings and under a time budget (with a clock
+// driven by the node count): legal moves only, the game ends, and a replay
+// gives the same moves and node counts.
 TEST(RootSearch, EngineGamesAreLegalAndReproducible)
 {
     struct Record {
@@ -314,14 +317,21 @@ TEST(RootSearch, EngineGamesAreLegalAndReproducible)
         std::vector<int64_t> nodes;
         bool operator==(const Record&) const = default;
     };
-    auto play = [](int kind, bool timed) {
-        auto black = MakeEngine(kind), white = MakeEngine(kind);
+    auto makePlayer = [](int kind, bool pattern) -> std::unique_ptr<TOthelloEngine> {
+        if (!pattern) return MakeEngine(kind);
+        std::shared_ptr<TEvaluation> ev = kind == BoardType8x8    ? SyntheticEvaluation<TMorvikEvaluation>(5)
+                                          : kind == BoardType10x10 ? SyntheticEvaluation<T10x10Evaluation>(5)
+                                                                   : SyntheticEvaluation<T8x8OctEvaluation>(5);
+        return std::make_unique<TGenericPatternEngine>(kind, ev);
+    };
+    auto play = [&](int kind, bool timed, bool pattern) {
+        auto black = makePlayer(kind, pattern), white = makePlayer(kind, pattern);
         TFixedSearchInfo info;
         info.Depth = 2;
         info.SolveEmpties = 8;
-        int64_t timeLeft[2] = {1500, 1500};
+        int64_t timeLeft[2] = {1000, 1000};
         for (auto* e : {black.get(), white.get()}) {
-            UseNodeClock(*e, 200);
+            UseNodeClock(*e, 100);
             e->NewGamePosition();
         }
         Record rec;
@@ -364,11 +374,13 @@ TEST(RootSearch, EngineGamesAreLegalAndReproducible)
         return rec;
     };
     for (int kind : BoardKinds)
-        for (bool timed : {false, true}) {
-            const Record first = play(kind, timed);
-            EXPECT_GT(first.moves.size(), 20u);
-            EXPECT_TRUE(play(kind, timed) == first) << "board " << kind << (timed ? " timed" : " fixed");
-        }
+        for (bool timed : {false, true})
+            for (bool pattern : {false, true}) {
+                const Record first = play(kind, timed, pattern);
+                EXPECT_GT(first.moves.size(), 20u);
+                EXPECT_TRUE(play(kind, timed, pattern) == first)
+                    << "board " << kind << (timed ? " timed" : " fixed") << (pattern ? " pattern" : " plain");
+            }
 }
 
 // The searches run the message pump on the thread that installed it, at a
