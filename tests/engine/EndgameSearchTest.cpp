@@ -255,7 +255,7 @@ TEST(EndgameSearch, SelectiveEndSearch)
     std::mt19937 rng(99);
     for (int kind : BoardKinds) {
         auto e = MakeEngine(kind);
-        RandomPosition(*e, 16, rng);
+        RandomPosition(*e, 15, rng);
         const Snapshot before = Take(*e);
         e->Selectivity = 674;
         int32_t m;

@@ -329,7 +329,7 @@ TEST(RootSearch, EngineGamesAreLegalAndReproducible)
         TFixedSearchInfo info;
         info.Depth = 2;
         info.SolveEmpties = 8;
-        int64_t timeLeft[2] = {1000, 1000};
+        int64_t timeLeft[2] = {600, 600};
         for (auto* e : {black.get(), white.get()}) {
             UseNodeClock(*e, 100);
             e->NewGamePosition();
