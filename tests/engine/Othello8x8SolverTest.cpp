@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Test8x8.h"
+
+using namespace kelvaris;
+using namespace kelvaris::test;
+
+namespace {
+
+Position FromText(const char* text, char side) { return {Board8x8FromText(text), side == 'X' ? Black : White}; }
+
+// A fail-soft value against the true one: a bound on the right side of it
+// when outside the window, the value itself inside.
+::testing::AssertionResult FailSoft(int v, int alpha, int beta, int truth)
+{
+    const bool ok = v <= alpha ? truth <= v : v >= beta ? truth >= v : truth == v;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window (" << alpha << ", " << beta << ") gave " << v << ", true value "
+                                         << truth;
+}
+
+// Mixed corpus of random-game endings and set-ups (some with empty centre
+// squares), 0 to 12 empties, shuffled so that disc parities alternate.
+std::vector<std::pair<Position, int>> SolverCorpus()
+{
+    std::mt19937 rng(77);
+    TPlainEngine game(8);
+    std::vector<std::pair<Position, int>> v;
+    for (int empties = 0; empties <= 12; ++empties) {
+        const int count = empties <= 8 ? 160 : empties <= 10 ? 40 : 10;
+        for (int i = 0; i < count; ++i) {
+            Position p;
+            if (i % 2 == 0) {
+                if (!RandomGamePosition(game, rng, empties, p)) continue;
+            } else {
+                p = RandomSetup(rng, empties, i % 4 == 1);
+            }
+            v.push_back({p, NaiveValue(p)});
+        }
+    }
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+}
+
+} // namespace
+
+// One long-lived engine (its table kept across all positions) against plain
+// alpha-beta, under the full window and random windows.
+TEST(Othello8x8Solver, EqualsNaiveNegamax)
+{
+    const auto corpus = SolverCorpus();
+    ASSERT_GT(corpus.size(), 1500u);
+    T8x8TestEngine e(16);
+    std::mt19937 rng(5);
+    for (const auto& [p, truth] : corpus) {
+        e.SetPosition(p.Board, p.Side);
+        e.CountRegionEmpties();
+        const Snapshot before = Take(e);
+        ASSERT_EQ(e.SolveExact(-64, 64, false), truth);
+        ASSERT_TRUE(Take(e) == before);
+        for (int w = 0; w < 3; ++w) {
+            const int alpha = -66 + static_cast<int>(rng() % 131);
+            const int beta = alpha + 1 + static_cast<int>(rng() % (w == 0 ? 1 : 24));
+            ASSERT_TRUE(FailSoft(e.SolveExact(alpha, beta, false), alpha, beta, truth));
+        }
+        ASSERT_TRUE(Take(e) == before);
+        e.BuildBitboards();
+        const uint64_t own = e.OwnBits, opp = e.OppBits;
+        e.SolveExact(-1, 1, false);
+        EXPECT_EQ(e.OwnBits, own);
+        EXPECT_EQ(e.OppBits, opp);
+    }
+}
+
+// Last-two-squares counting: the value of the first square survives a lazy
+// fail-low of the second; a lazy fail-low of the first does not end the node;
+// a centre square can flip 19 discs, so the lazy bounds must allow for it.
+TEST(Othello8x8Solver, LastTwoSquaresFixtures)
+{
+    struct Case {
+        const char* board;
+        char side;
+        int alpha, beta, truth;
+    };
+    const Case cases[] = {
+        {"XXXOOOXXOOXXOXOXXOXXOOXOXOXOOXXOXXXXXX-OXOOOOXXXXOXOXOXX-XXXXXXO", 'O', 30, 40, 34},
+        {"XOOXXXOXXOOOOOXXOXXOOOOOOOOO-OOOOOOOOOOOOOOXOOOOOOOXOOOX-OOOOOOX", 'X', 14, 22, 18},
+        {"XXOOOOO-OXOOOOOOOOOOXOOOOOOOOOOOXOO-OOOOOXOXOOXOOOOXOOXXXOXXXOOX", 'O', -34, -27, -18},
+    };
+    T8x8TestEngine e;
+    for (const Case& c : cases) {
+        const Position p = FromText(c.board, c.side);
+        ASSERT_EQ(NaiveValue(p), c.truth);
+        e.SetPosition(p.Board, p.Side);
+        e.BuildBitboards();
+        const TEmptyNode* n = e.EmptyList[0].Next;
+        const int v = e.SolveLast2(c.alpha, c.beta, false, n->Square, n->Next->Square);
+        EXPECT_TRUE(FailSoft(v, c.alpha, c.beta, c.truth)) << c.board;
+        EXPECT_TRUE(FailSoft(e.SolveExact(c.alpha, c.beta, false), c.alpha, c.beta, c.truth)) << c.board;
+    }
+    // the verified case gives the exact value inside its window
+    const Position p = FromText(cases[0].board, cases[0].side);
+    e.SetPosition(p.Board, p.Side);
+    e.BuildBitboards();
+    const TEmptyNode* n = e.EmptyList[0].Next;
+    EXPECT_EQ(e.SolveLast2(30, 40, false, n->Square, n->Next->Square), 34);
+}
+
+TEST(Othello8x8Solver, GameOverPassAndStoredEntries)
+{
+    T8x8TestEngine e;
+    // neither side can move: 40 own, 20 other, 4 empties -> 24
+    // empties a1, b1, a2, b2; white only off every line through them
+    std::string full;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c)
+            full += (r <= 2 && c <= 2) ? '-' : (r >= 3 && c >= 3 && std::abs(r - c) >= 2) ? 'O' : 'X';
+    const Position over = FromText(full.c_str(), 'X');
+    ASSERT_EQ(NaiveValue(over), 24);
+    e.SetPosition(over.Board, over.Side);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), 24);
+    e.SetPosition(over.Board, White);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), -24);
+
+    // white to move has no move, black has: the hash layer stores a pass
+    const Position pass = FromText("XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXOO"
+                                   "XXXXXX--"
+                                   "XXXXXX--",
+                                   'O');
+    const int truth = NaiveValue(pass);
+    e.SetPosition(pass.Board, pass.Side);
+    ASSERT_EQ(e.CountMoves(), 0);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    const THashEntry* entry = e.HashTable->Probe(e.HashIndex, e.HashLock);
+    ASSERT_NE(entry, nullptr);
+    const THashEntry stored = *entry;
+    EXPECT_EQ(stored.BestMove, PassMove);
+    EXPECT_EQ(stored.Depth, 4);
+    EXPECT_EQ(stored.DiscFlag, 1);
+    EXPECT_EQ(stored.Margin, ScoreInfinity);
+    EXPECT_EQ(stored.Value, truth);
+}
+
+// A stop does not shorten a solve; nothing is stored once it is set.
+TEST(Othello8x8Solver, StopFlagOnlyPreventsStores)
+{
+    std::mt19937 rng(9);
+    TPlainEngine game(8);
+    Position p;
+    while (!RandomGamePosition(game, rng, 11, p)) {
+    }
+    const int truth = NaiveValue(p);
+    T8x8TestEngine e;
+    e.SetPosition(p.Board, p.Side);
+    e.Aborted = true;
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    EXPECT_EQ(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+    e.Aborted = false;
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    EXPECT_NE(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+}
+
+TEST(Othello8x8Solver, StabilityBounds)
+{
+    T8x8TestEngine e;
+    // alpha at 64: 62 when the opponent owns a stable disc (a corner), else 64
+    const Position corner = FromText("O-------"
+                                     "--------"
+                                     "--XO----"
+                                     "--OX----"
+                                     "--------"
+                                     "--------"
+                                     "--------"
+                                     "--------",
+                                     'X');
+    e.SetPosition(corner.Board, corner.Side);
+    e.CountRegionEmpties();
+    e.BuildBitboards();
+    EXPECT_EQ(e.SolveHashed(64, 65, false), 62);
+    const Position none = FromText("--------"
+                                   "--------"
+                                   "--XO----"
+                                   "--OX----"
+                                   "--------"
+                                   "--------"
+                                   "--------"
+                                   "--------",
+                                   'X');
+    e.SetPosition(none.Board, none.Side);
+    e.CountRegionEmpties();
+    e.BuildBitboards();
+    EXPECT_EQ(e.SolveHashed(64, 65, false), 64);
+
+    // stable counts never exceed the discs that keep their colour to the end
+    std::mt19937 rng(11);
+    TPlainEngine game(8);
+    for (int i = 0; i < 300; ++i) {
+        Position p;
+        if (!RandomGamePosition(game, rng, 4 + static_cast<int>(rng() % 30), p)) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.BuildBitboards();
+        const int stable = T8x8TestEngine::CountStableDiscs(e.OwnBits, e.OppBits, 1 << 30);
+        TBoard kept = p.Board; // cells of the mover that never changed
+        for (int playout = 0; playout < 20; ++playout) {
+            game.SetPosition(p.Board, p.Side);
+            while (PlayRandom(game, rng)) {
+            }
+            for (int s = 11; s <= 88; ++s)
+                if (kept[s] == p.Side && game.Board[s] != p.Side) kept[s] = Empty;
+        }
+        const int survivors = static_cast<int>(std::count(kept.begin(), kept.begin() + 100, p.Side));
+        ASSERT_LE(stable, survivors);
+        EXPECT_GE(T8x8TestEngine::CountStableDiscs(e.OwnBits, e.OppBits, 1), stable > 0 ? 1 : 0);
+    }
+}
