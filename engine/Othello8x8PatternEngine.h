@@ -85,6 +85,25 @@ public:
     int CornerStabilityBitboard(int colour) const { return CornerStabilityOf(colour == SideToMove ? OwnBits : OppBits); }
     static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
 
+    // --- endgame searches from 14 empties; values in discs ---------------------
+    int EndSearchPV(int alpha, int beta, bool passed, int& margin);
+    int EndSearchScout(int alpha, int beta, bool passed, int& margin);
+    int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
+    void EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept, double& sigma) const;
+    void OrderEndgameMoves(TMoveList& list, double threshold);
+    // NegaScout with the table, midgame units: ordering and ProbCut tests.
+    int ShallowSearch(int depth, int alpha, int beta, bool passed);
+    void OrderMovesByShallowSearch(TMoveList& list, int depth);
+
+    // Ordering depths by empties after the move and by remaining depth;
+    // both clamp their index to the table.
+    static int OrderDepthForEmpties(int empties);
+    static int OrderDepthForDepth(int depth);
+
+    // Midgame search without table (the shallow end of ShallowSearch).
+    int SearchNoHash(int alpha, int beta, int depth, bool passed);
+    int SearchDepth1(int alpha, int beta, int depth, bool passed);
+
     static uint64_t Mobility(uint64_t own, uint64_t opp);
     static int CornerStabilityOf(uint64_t bits);
 
@@ -92,6 +111,9 @@ public:
     uint64_t OppBits = 0;
 
 private:
+    bool TimeCheck();
+    static void SortListByKey(TMoveList& list);
+    static void ListMoveToFront(TMoveList& list, int square);
     int FinalScoreDiscs() const
     {
         if (OwnDiscs > OtherDiscs) return 64 - 2 * OtherDiscs;
