@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Patterns.h"
 #include "Test8x8.h"
 
 using namespace kelvaris;
@@ -219,4 +220,94 @@ TEST(Othello8x8Solver, StabilityBounds)
         ASSERT_LE(stable, survivors);
         EXPECT_GE(T8x8TestEngine::CountStableDiscs(e.OwnBits, e.OppBits, 1), stable > 0 ? 1 : 0);
     }
+}
+
+namespace {
+
+std::vector<Position> EndgamePositions(int count, int minEmpties, int maxEmpties, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    TPlainEngine game(8);
+    std::vector<Position> v;
+    while (static_cast<int>(v.size()) < count) {
+        Position p;
+        const int empties = minEmpties + static_cast<int>(rng() % (maxEmpties - minEmpties + 1));
+        if (RandomGamePosition(game, rng, empties, p) && game.Empties == empties) v.push_back(p);
+    }
+    return v;
+}
+
+int Reference(const Position& p)
+{
+    static T8x8TestEngine ref(18);
+    ref.SetPosition(p.Board, p.Side);
+    return ref.SolveExact(-64, 64, false);
+}
+
+} // namespace
+
+// The searches from 14 empties, exact selectivity, against the bitboard
+// solver run from the same position; both restore the position.
+TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
+{
+    T8x8TestEngine e(16);
+    std::mt19937 rng(21);
+    for (const Position& p : EndgamePositions(14, 14, 17, 4)) {
+        const int truth = Reference(p);
+        e.SetPosition(p.Board, p.Side);
+        const Snapshot before = Take(e);
+        int margin = 0;
+        EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), truth);
+        EXPECT_EQ(margin, ScoreInfinity);
+        const int alpha = -40 + static_cast<int>(rng() % 80);
+        EXPECT_TRUE(FailSoft(e.EndSearchScout(alpha, alpha + 1, false, margin), alpha, alpha + 1, truth));
+        EXPECT_EQ(margin, ScoreInfinity);
+        EXPECT_TRUE(FailSoft(e.EndSearchPV(alpha - 5, alpha + 5, false, margin), alpha - 5, alpha + 5, truth));
+        Snapshot after = Take(e);
+        // quadrant counts are the solver's scratch: make and undo do not keep them
+        std::copy(std::begin(before.RegionEmpties), std::end(before.RegionEmpties), after.RegionEmpties);
+        EXPECT_TRUE(after == before);
+    }
+    const Position deep = EndgamePositions(1, 18, 18, 8)[0];
+    e.SetPosition(deep.Board, deep.Side);
+    int margin;
+    EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), Reference(deep));
+}
+
+// ProbCut without statistics (no .ecc rows: slope 0) is skipped, so a
+// selective search gives exact values; far down a path (RankSum beyond 120)
+// its margin is zero, never negative, so it does not cut against its own
+// prediction.
+TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
+{
+    std::vector<Position> positions = EndgamePositions(30, 14, 14, 12);
+    T8x8TestEngine e(16);
+    e.Evaluation = std::make_shared<TEvaluation>();
+    e.Selectivity = 1000;
+    for (const Position& p : std::vector<Position>(positions.begin(), positions.begin() + 6)) {
+        const int truth = Reference(p);
+        e.SetPosition(p.Board, p.Side);
+        int margin;
+        for (int rank : {1, 10, 200}) {
+            const int v = e.SelectiveEndSearch(truth - 1, truth, false, margin, rank);
+            EXPECT_TRUE(FailSoft(v, truth - 1, truth, truth));
+        }
+    }
+
+    // Statistics that say "deep value = shallow value, sigma 100 discs"; the
+    // node's own evaluation is far below the window and every deeper one far
+    // above it, so the shallow search predicts a value above the window.
+    for (int shallow = 0; shallow < EccDepths; ++shallow) e.Evaluation->Ecc(14, shallow) = {1.0, 0.0, 100.0, 0.0};
+    int checked = 0;
+    for (const Position& p : std::vector<Position>(positions.begin() + 6, positions.end())) {
+        const int truth = Reference(p);
+        if (truth < 2) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.FixedEvaluation = [](const T8x8TestEngine& x) { return x.Empties == 14 ? -60 * DiscValue : 60 * DiscValue; };
+        int margin;
+        EXPECT_GE(e.SelectiveEndSearch(0, 1, false, margin, 200), 1);
+        e.FixedEvaluation = nullptr;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -16,7 +17,13 @@ namespace kelvaris::test {
 class T8x8TestEngine : public TOthello8x8PatternEngine {
 public:
     explicit T8x8TestEngine(double hashBits = 16) : TOthello8x8PatternEngine("Test8x8", hashBits) {}
-    int32_t Evaluate() override { return (OwnDiscs - OtherDiscs) * DiscValue; }
+    int32_t Evaluate() override
+    {
+        if (FixedEvaluation) return FixedEvaluation(*this);
+        return (OwnDiscs - OtherDiscs) * DiscValue;
+    }
+    // Replaces the disc count when set (tests that steer ProbCut).
+    std::function<int32_t(const T8x8TestEngine&)> FixedEvaluation;
 };
 
 struct Position {
