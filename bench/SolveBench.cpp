@@ -33,7 +33,7 @@ public:
         SwitchPlayer();
         int corners = 0;
         for (int sq : {11, 18, 81, 88}) corners += Board[sq] == SideToMove ? 1 : Board[sq] == OtherSide ? -1 : 0;
-        return (own - other) * DiscValue + corners * 5 * DiscValue;
+        return (own - other) * 2 * DiscValue + corners * 8 * DiscValue;
     }
 };
 

@@ -10,10 +10,11 @@ namespace kelvaris {
 int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
 {
     int n = 0;
-    uint64_t f = 0;
+    uint64_t f = 0, placed;
     const uint64_t o = OppBits;
     switch (square) {
     case 11: {
+        placed = 0x0000000000000001ull;
         // +1
         if (o & 0x0000000000000002ull) {
             if (!(o & 0x0000000000000004ull)) {
@@ -92,6 +93,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 12: {
+        placed = 0x0000000000000002ull;
         // +1
         if (o & 0x0000000000000004ull) {
             if (!(o & 0x0000000000000008ull)) {
@@ -162,6 +164,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 13: {
+        placed = 0x0000000000000004ull;
         // +1
         if (o & 0x0000000000000008ull) {
             if (!(o & 0x0000000000000010ull)) {
@@ -234,6 +237,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 14: {
+        placed = 0x0000000000000008ull;
         // +1
         if (o & 0x0000000000000010ull) {
             if (!(o & 0x0000000000000020ull)) {
@@ -306,6 +310,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 15: {
+        placed = 0x0000000000000010ull;
         // +1
         if (o & 0x0000000000000020ull) {
             if (!(o & 0x0000000000000040ull)) {
@@ -378,6 +383,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 16: {
+        placed = 0x0000000000000020ull;
         // +1
         if (o & 0x0000000000000040ull) {
             if (OwnBits & 0x0000000000000080ull)
@@ -450,6 +456,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 17: {
+        placed = 0x0000000000000040ull;
         // -1
         if (o & 0x0000000000000020ull) {
             if (!(o & 0x0000000000000010ull)) {
@@ -520,6 +527,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 18: {
+        placed = 0x0000000000000080ull;
         // -1
         if (o & 0x0000000000000040ull) {
             if (!(o & 0x0000000000000020ull)) {
@@ -598,6 +606,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 21: {
+        placed = 0x0000000000000100ull;
         // +1
         if (o & 0x0000000000000200ull) {
             if (!(o & 0x0000000000000400ull)) {
@@ -668,6 +677,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 22: {
+        placed = 0x0000000000000200ull;
         // +1
         if (o & 0x0000000000000400ull) {
             if (!(o & 0x0000000000000800ull)) {
@@ -734,6 +744,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 23: {
+        placed = 0x0000000000000400ull;
         // +1
         if (o & 0x0000000000000800ull) {
             if (!(o & 0x0000000000001000ull)) {
@@ -802,6 +813,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 24: {
+        placed = 0x0000000000000800ull;
         // +1
         if (o & 0x0000000000001000ull) {
             if (!(o & 0x0000000000002000ull)) {
@@ -870,6 +882,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 25: {
+        placed = 0x0000000000001000ull;
         // +1
         if (o & 0x0000000000002000ull) {
             if (!(o & 0x0000000000004000ull)) {
@@ -938,6 +951,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 26: {
+        placed = 0x0000000000002000ull;
         // +1
         if (o & 0x0000000000004000ull) {
             if (OwnBits & 0x0000000000008000ull)
@@ -1006,6 +1020,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 27: {
+        placed = 0x0000000000004000ull;
         // -1
         if (o & 0x0000000000002000ull) {
             if (!(o & 0x0000000000001000ull)) {
@@ -1072,6 +1087,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 28: {
+        placed = 0x0000000000008000ull;
         // -1
         if (o & 0x0000000000004000ull) {
             if (!(o & 0x0000000000002000ull)) {
@@ -1142,6 +1158,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 31: {
+        placed = 0x0000000000010000ull;
         // +1
         if (o & 0x0000000000020000ull) {
             if (!(o & 0x0000000000040000ull)) {
@@ -1214,6 +1231,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 32: {
+        placed = 0x0000000000020000ull;
         // +1
         if (o & 0x0000000000040000ull) {
             if (!(o & 0x0000000000080000ull)) {
@@ -1282,6 +1300,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 33: {
+        placed = 0x0000000000040000ull;
         // +1
         if (o & 0x0000000000080000ull) {
             if (!(o & 0x0000000000100000ull)) {
@@ -1361,6 +1380,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 34: {
+        placed = 0x0000000000080000ull;
         // +1
         if (o & 0x0000000000100000ull) {
             if (!(o & 0x0000000000200000ull)) {
@@ -1440,6 +1460,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 35: {
+        placed = 0x0000000000100000ull;
         // +1
         if (o & 0x0000000000200000ull) {
             if (!(o & 0x0000000000400000ull)) {
@@ -1519,6 +1540,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 36: {
+        placed = 0x0000000000200000ull;
         // +1
         if (o & 0x0000000000400000ull) {
             if (OwnBits & 0x0000000000800000ull)
@@ -1598,6 +1620,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 37: {
+        placed = 0x0000000000400000ull;
         // -1
         if (o & 0x0000000000200000ull) {
             if (!(o & 0x0000000000100000ull)) {
@@ -1666,6 +1689,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 38: {
+        placed = 0x0000000000800000ull;
         // -1
         if (o & 0x0000000000400000ull) {
             if (!(o & 0x0000000000200000ull)) {
@@ -1738,6 +1762,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 41: {
+        placed = 0x0000000001000000ull;
         // +1
         if (o & 0x0000000002000000ull) {
             if (!(o & 0x0000000004000000ull)) {
@@ -1810,6 +1835,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 42: {
+        placed = 0x0000000002000000ull;
         // +1
         if (o & 0x0000000004000000ull) {
             if (!(o & 0x0000000008000000ull)) {
@@ -1878,6 +1904,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 43: {
+        placed = 0x0000000004000000ull;
         // +1
         if (o & 0x0000000008000000ull) {
             if (!(o & 0x0000000010000000ull)) {
@@ -1957,6 +1984,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 44: {
+        placed = 0x0000000008000000ull;
         // +1
         if (o & 0x0000000010000000ull) {
             if (!(o & 0x0000000020000000ull)) {
@@ -2044,6 +2072,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 45: {
+        placed = 0x0000000010000000ull;
         // +1
         if (o & 0x0000000020000000ull) {
             if (!(o & 0x0000000040000000ull)) {
@@ -2131,6 +2160,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 46: {
+        placed = 0x0000000020000000ull;
         // +1
         if (o & 0x0000000040000000ull) {
             if (OwnBits & 0x0000000080000000ull)
@@ -2210,6 +2240,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 47: {
+        placed = 0x0000000040000000ull;
         // -1
         if (o & 0x0000000020000000ull) {
             if (!(o & 0x0000000010000000ull)) {
@@ -2278,6 +2309,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 48: {
+        placed = 0x0000000080000000ull;
         // -1
         if (o & 0x0000000040000000ull) {
             if (!(o & 0x0000000020000000ull)) {
@@ -2350,6 +2382,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 51: {
+        placed = 0x0000000100000000ull;
         // +1
         if (o & 0x0000000200000000ull) {
             if (!(o & 0x0000000400000000ull)) {
@@ -2422,6 +2455,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 52: {
+        placed = 0x0000000200000000ull;
         // +1
         if (o & 0x0000000400000000ull) {
             if (!(o & 0x0000000800000000ull)) {
@@ -2490,6 +2524,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 53: {
+        placed = 0x0000000400000000ull;
         // +1
         if (o & 0x0000000800000000ull) {
             if (!(o & 0x0000001000000000ull)) {
@@ -2569,6 +2604,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 54: {
+        placed = 0x0000000800000000ull;
         // +1
         if (o & 0x0000001000000000ull) {
             if (!(o & 0x0000002000000000ull)) {
@@ -2656,6 +2692,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 55: {
+        placed = 0x0000001000000000ull;
         // +1
         if (o & 0x0000002000000000ull) {
             if (!(o & 0x0000004000000000ull)) {
@@ -2743,6 +2780,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 56: {
+        placed = 0x0000002000000000ull;
         // +1
         if (o & 0x0000004000000000ull) {
             if (OwnBits & 0x0000008000000000ull)
@@ -2822,6 +2860,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 57: {
+        placed = 0x0000004000000000ull;
         // -1
         if (o & 0x0000002000000000ull) {
             if (!(o & 0x0000001000000000ull)) {
@@ -2890,6 +2929,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 58: {
+        placed = 0x0000008000000000ull;
         // -1
         if (o & 0x0000004000000000ull) {
             if (!(o & 0x0000002000000000ull)) {
@@ -2962,6 +3002,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 61: {
+        placed = 0x0000010000000000ull;
         // +1
         if (o & 0x0000020000000000ull) {
             if (!(o & 0x0000040000000000ull)) {
@@ -3034,6 +3075,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 62: {
+        placed = 0x0000020000000000ull;
         // +1
         if (o & 0x0000040000000000ull) {
             if (!(o & 0x0000080000000000ull)) {
@@ -3102,6 +3144,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 63: {
+        placed = 0x0000040000000000ull;
         // +1
         if (o & 0x0000080000000000ull) {
             if (!(o & 0x0000100000000000ull)) {
@@ -3181,6 +3224,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 64: {
+        placed = 0x0000080000000000ull;
         // +1
         if (o & 0x0000100000000000ull) {
             if (!(o & 0x0000200000000000ull)) {
@@ -3260,6 +3304,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 65: {
+        placed = 0x0000100000000000ull;
         // +1
         if (o & 0x0000200000000000ull) {
             if (!(o & 0x0000400000000000ull)) {
@@ -3339,6 +3384,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 66: {
+        placed = 0x0000200000000000ull;
         // +1
         if (o & 0x0000400000000000ull) {
             if (OwnBits & 0x0000800000000000ull)
@@ -3418,6 +3464,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 67: {
+        placed = 0x0000400000000000ull;
         // -1
         if (o & 0x0000200000000000ull) {
             if (!(o & 0x0000100000000000ull)) {
@@ -3486,6 +3533,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 68: {
+        placed = 0x0000800000000000ull;
         // -1
         if (o & 0x0000400000000000ull) {
             if (!(o & 0x0000200000000000ull)) {
@@ -3558,6 +3606,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 71: {
+        placed = 0x0001000000000000ull;
         // +1
         if (o & 0x0002000000000000ull) {
             if (!(o & 0x0004000000000000ull)) {
@@ -3628,6 +3677,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 72: {
+        placed = 0x0002000000000000ull;
         // +1
         if (o & 0x0004000000000000ull) {
             if (!(o & 0x0008000000000000ull)) {
@@ -3694,6 +3744,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 73: {
+        placed = 0x0004000000000000ull;
         // +1
         if (o & 0x0008000000000000ull) {
             if (!(o & 0x0010000000000000ull)) {
@@ -3762,6 +3813,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 74: {
+        placed = 0x0008000000000000ull;
         // +1
         if (o & 0x0010000000000000ull) {
             if (!(o & 0x0020000000000000ull)) {
@@ -3830,6 +3882,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 75: {
+        placed = 0x0010000000000000ull;
         // +1
         if (o & 0x0020000000000000ull) {
             if (!(o & 0x0040000000000000ull)) {
@@ -3898,6 +3951,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 76: {
+        placed = 0x0020000000000000ull;
         // +1
         if (o & 0x0040000000000000ull) {
             if (OwnBits & 0x0080000000000000ull)
@@ -3966,6 +4020,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 77: {
+        placed = 0x0040000000000000ull;
         // -1
         if (o & 0x0020000000000000ull) {
             if (!(o & 0x0010000000000000ull)) {
@@ -4032,6 +4087,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 78: {
+        placed = 0x0080000000000000ull;
         // -1
         if (o & 0x0040000000000000ull) {
             if (!(o & 0x0020000000000000ull)) {
@@ -4102,6 +4158,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 81: {
+        placed = 0x0100000000000000ull;
         // +1
         if (o & 0x0200000000000000ull) {
             if (!(o & 0x0400000000000000ull)) {
@@ -4180,6 +4237,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 82: {
+        placed = 0x0200000000000000ull;
         // +1
         if (o & 0x0400000000000000ull) {
             if (!(o & 0x0800000000000000ull)) {
@@ -4250,6 +4308,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 83: {
+        placed = 0x0400000000000000ull;
         // +1
         if (o & 0x0800000000000000ull) {
             if (!(o & 0x1000000000000000ull)) {
@@ -4322,6 +4381,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 84: {
+        placed = 0x0800000000000000ull;
         // +1
         if (o & 0x1000000000000000ull) {
             if (!(o & 0x2000000000000000ull)) {
@@ -4394,6 +4454,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 85: {
+        placed = 0x1000000000000000ull;
         // +1
         if (o & 0x2000000000000000ull) {
             if (!(o & 0x4000000000000000ull)) {
@@ -4466,6 +4527,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 86: {
+        placed = 0x2000000000000000ull;
         // +1
         if (o & 0x4000000000000000ull) {
             if (OwnBits & 0x8000000000000000ull)
@@ -4538,6 +4600,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 87: {
+        placed = 0x4000000000000000ull;
         // -1
         if (o & 0x2000000000000000ull) {
             if (!(o & 0x1000000000000000ull)) {
@@ -4608,6 +4671,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         break;
     }
     case 88: {
+        placed = 0x8000000000000000ull;
         // -1
         if (o & 0x4000000000000000ull) {
             if (!(o & 0x2000000000000000ull)) {
@@ -4689,7 +4753,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
         return 0;
     }
     if (n) {
-        OwnBits |= f | (uint64_t{1} << BitOf8x8(square));
+        OwnBits |= f | placed;
         OppBits ^= f;
     }
     return n;
@@ -4698,10 +4762,11 @@ int TOthello8x8PatternEngine::MakeMoveBitboard(int square)
 int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
 {
     int n = 0;
-    uint64_t f = 0;
+    uint64_t f = 0, placed;
     uint32_t hi = 0, hl = 0;
     switch (square) {
     case 11: {
+        placed = 0x0000000000000001ull;
         // +1
         if (OppBits & 0x0000000000000002ull) {
             if (!(OppBits & 0x0000000000000004ull)) {
@@ -4780,6 +4845,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 12: {
+        placed = 0x0000000000000002ull;
         // +1
         if (OppBits & 0x0000000000000004ull) {
             if (!(OppBits & 0x0000000000000008ull)) {
@@ -4850,6 +4916,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 13: {
+        placed = 0x0000000000000004ull;
         // +1
         if (OppBits & 0x0000000000000008ull) {
             if (!(OppBits & 0x0000000000000010ull)) {
@@ -4922,6 +4989,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 14: {
+        placed = 0x0000000000000008ull;
         // +1
         if (OppBits & 0x0000000000000010ull) {
             if (!(OppBits & 0x0000000000000020ull)) {
@@ -4994,6 +5062,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 15: {
+        placed = 0x0000000000000010ull;
         // +1
         if (OppBits & 0x0000000000000020ull) {
             if (!(OppBits & 0x0000000000000040ull)) {
@@ -5066,6 +5135,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 16: {
+        placed = 0x0000000000000020ull;
         // +1
         if (OppBits & 0x0000000000000040ull) {
             if (OwnBits & 0x0000000000000080ull)
@@ -5138,6 +5208,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 17: {
+        placed = 0x0000000000000040ull;
         // +10
         if (OppBits & 0x0000000000004000ull) {
             if (!(OppBits & 0x0000000000400000ull)) {
@@ -5208,6 +5279,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 18: {
+        placed = 0x0000000000000080ull;
         // +10
         if (OppBits & 0x0000000000008000ull) {
             if (!(OppBits & 0x0000000000800000ull)) {
@@ -5286,6 +5358,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 21: {
+        placed = 0x0000000000000100ull;
         // +1
         if (OppBits & 0x0000000000000200ull) {
             if (!(OppBits & 0x0000000000000400ull)) {
@@ -5356,6 +5429,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 22: {
+        placed = 0x0000000000000200ull;
         // +1
         if (OppBits & 0x0000000000000400ull) {
             if (!(OppBits & 0x0000000000000800ull)) {
@@ -5422,6 +5496,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 23: {
+        placed = 0x0000000000000400ull;
         // +1
         if (OppBits & 0x0000000000000800ull) {
             if (!(OppBits & 0x0000000000001000ull)) {
@@ -5490,6 +5565,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 24: {
+        placed = 0x0000000000000800ull;
         // +1
         if (OppBits & 0x0000000000001000ull) {
             if (!(OppBits & 0x0000000000002000ull)) {
@@ -5558,6 +5634,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 25: {
+        placed = 0x0000000000001000ull;
         // +1
         if (OppBits & 0x0000000000002000ull) {
             if (!(OppBits & 0x0000000000004000ull)) {
@@ -5626,6 +5703,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 26: {
+        placed = 0x0000000000002000ull;
         // +1
         if (OppBits & 0x0000000000004000ull) {
             if (OwnBits & 0x0000000000008000ull)
@@ -5694,6 +5772,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 27: {
+        placed = 0x0000000000004000ull;
         // +10
         if (OppBits & 0x0000000000400000ull) {
             if (!(OppBits & 0x0000000040000000ull)) {
@@ -5760,6 +5839,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 28: {
+        placed = 0x0000000000008000ull;
         // +10
         if (OppBits & 0x0000000000800000ull) {
             if (!(OppBits & 0x0000000080000000ull)) {
@@ -5830,6 +5910,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 31: {
+        placed = 0x0000000000010000ull;
         // +1
         if (OppBits & 0x0000000000020000ull) {
             if (!(OppBits & 0x0000000000040000ull)) {
@@ -5902,6 +5983,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 32: {
+        placed = 0x0000000000020000ull;
         // +1
         if (OppBits & 0x0000000000040000ull) {
             if (!(OppBits & 0x0000000000080000ull)) {
@@ -5970,6 +6052,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 33: {
+        placed = 0x0000000000040000ull;
         // +1
         if (OppBits & 0x0000000000080000ull) {
             if (!(OppBits & 0x0000000000100000ull)) {
@@ -6049,6 +6132,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 34: {
+        placed = 0x0000000000080000ull;
         // +1
         if (OppBits & 0x0000000000100000ull) {
             if (!(OppBits & 0x0000000000200000ull)) {
@@ -6128,6 +6212,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 35: {
+        placed = 0x0000000000100000ull;
         // +1
         if (OppBits & 0x0000000000200000ull) {
             if (!(OppBits & 0x0000000000400000ull)) {
@@ -6207,6 +6292,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 36: {
+        placed = 0x0000000000200000ull;
         // +1
         if (OppBits & 0x0000000000400000ull) {
             if (OwnBits & 0x0000000000800000ull)
@@ -6286,6 +6372,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 37: {
+        placed = 0x0000000000400000ull;
         // +10
         if (OppBits & 0x0000000040000000ull) {
             if (!(OppBits & 0x0000004000000000ull)) {
@@ -6354,6 +6441,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 38: {
+        placed = 0x0000000000800000ull;
         // +10
         if (OppBits & 0x0000000080000000ull) {
             if (!(OppBits & 0x0000008000000000ull)) {
@@ -6426,6 +6514,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 41: {
+        placed = 0x0000000001000000ull;
         // +1
         if (OppBits & 0x0000000002000000ull) {
             if (!(OppBits & 0x0000000004000000ull)) {
@@ -6498,6 +6587,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 42: {
+        placed = 0x0000000002000000ull;
         // +1
         if (OppBits & 0x0000000004000000ull) {
             if (!(OppBits & 0x0000000008000000ull)) {
@@ -6566,6 +6656,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 43: {
+        placed = 0x0000000004000000ull;
         // +1
         if (OppBits & 0x0000000008000000ull) {
             if (!(OppBits & 0x0000000010000000ull)) {
@@ -6645,6 +6736,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 44: {
+        placed = 0x0000000008000000ull;
         // +1
         if (OppBits & 0x0000000010000000ull) {
             if (!(OppBits & 0x0000000020000000ull)) {
@@ -6732,6 +6824,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 45: {
+        placed = 0x0000000010000000ull;
         // +1
         if (OppBits & 0x0000000020000000ull) {
             if (!(OppBits & 0x0000000040000000ull)) {
@@ -6819,6 +6912,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 46: {
+        placed = 0x0000000020000000ull;
         // +1
         if (OppBits & 0x0000000040000000ull) {
             if (OwnBits & 0x0000000080000000ull)
@@ -6898,6 +6992,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 47: {
+        placed = 0x0000000040000000ull;
         // +10
         if (OppBits & 0x0000004000000000ull) {
             if (!(OppBits & 0x0000400000000000ull)) {
@@ -6966,6 +7061,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 48: {
+        placed = 0x0000000080000000ull;
         // +10
         if (OppBits & 0x0000008000000000ull) {
             if (!(OppBits & 0x0000800000000000ull)) {
@@ -7038,6 +7134,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 51: {
+        placed = 0x0000000100000000ull;
         // +1
         if (OppBits & 0x0000000200000000ull) {
             if (!(OppBits & 0x0000000400000000ull)) {
@@ -7110,6 +7207,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 52: {
+        placed = 0x0000000200000000ull;
         // +1
         if (OppBits & 0x0000000400000000ull) {
             if (!(OppBits & 0x0000000800000000ull)) {
@@ -7178,6 +7276,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 53: {
+        placed = 0x0000000400000000ull;
         // +1
         if (OppBits & 0x0000000800000000ull) {
             if (!(OppBits & 0x0000001000000000ull)) {
@@ -7257,6 +7356,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 54: {
+        placed = 0x0000000800000000ull;
         // +1
         if (OppBits & 0x0000001000000000ull) {
             if (!(OppBits & 0x0000002000000000ull)) {
@@ -7344,6 +7444,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 55: {
+        placed = 0x0000001000000000ull;
         // +1
         if (OppBits & 0x0000002000000000ull) {
             if (!(OppBits & 0x0000004000000000ull)) {
@@ -7431,6 +7532,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 56: {
+        placed = 0x0000002000000000ull;
         // +1
         if (OppBits & 0x0000004000000000ull) {
             if (OwnBits & 0x0000008000000000ull)
@@ -7510,6 +7612,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 57: {
+        placed = 0x0000004000000000ull;
         // +10
         if (OppBits & 0x0000400000000000ull) {
             if (!(OppBits & 0x0040000000000000ull)) {
@@ -7578,6 +7681,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 58: {
+        placed = 0x0000008000000000ull;
         // +10
         if (OppBits & 0x0000800000000000ull) {
             if (!(OppBits & 0x0080000000000000ull)) {
@@ -7650,6 +7754,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 61: {
+        placed = 0x0000010000000000ull;
         // +1
         if (OppBits & 0x0000020000000000ull) {
             if (!(OppBits & 0x0000040000000000ull)) {
@@ -7722,6 +7827,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 62: {
+        placed = 0x0000020000000000ull;
         // +1
         if (OppBits & 0x0000040000000000ull) {
             if (!(OppBits & 0x0000080000000000ull)) {
@@ -7790,6 +7896,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 63: {
+        placed = 0x0000040000000000ull;
         // +1
         if (OppBits & 0x0000080000000000ull) {
             if (!(OppBits & 0x0000100000000000ull)) {
@@ -7869,6 +7976,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 64: {
+        placed = 0x0000080000000000ull;
         // +1
         if (OppBits & 0x0000100000000000ull) {
             if (!(OppBits & 0x0000200000000000ull)) {
@@ -7948,6 +8056,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 65: {
+        placed = 0x0000100000000000ull;
         // +1
         if (OppBits & 0x0000200000000000ull) {
             if (!(OppBits & 0x0000400000000000ull)) {
@@ -8027,6 +8136,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 66: {
+        placed = 0x0000200000000000ull;
         // +1
         if (OppBits & 0x0000400000000000ull) {
             if (OwnBits & 0x0000800000000000ull)
@@ -8106,6 +8216,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 67: {
+        placed = 0x0000400000000000ull;
         // +10
         if (OppBits & 0x0040000000000000ull) {
             if (OwnBits & 0x4000000000000000ull)
@@ -8174,6 +8285,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 68: {
+        placed = 0x0000800000000000ull;
         // +10
         if (OppBits & 0x0080000000000000ull) {
             if (OwnBits & 0x8000000000000000ull)
@@ -8246,6 +8358,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 71: {
+        placed = 0x0001000000000000ull;
         // +1
         if (OppBits & 0x0002000000000000ull) {
             if (!(OppBits & 0x0004000000000000ull)) {
@@ -8316,6 +8429,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 72: {
+        placed = 0x0002000000000000ull;
         // +1
         if (OppBits & 0x0004000000000000ull) {
             if (!(OppBits & 0x0008000000000000ull)) {
@@ -8382,6 +8496,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 73: {
+        placed = 0x0004000000000000ull;
         // +1
         if (OppBits & 0x0008000000000000ull) {
             if (!(OppBits & 0x0010000000000000ull)) {
@@ -8450,6 +8565,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 74: {
+        placed = 0x0008000000000000ull;
         // +1
         if (OppBits & 0x0010000000000000ull) {
             if (!(OppBits & 0x0020000000000000ull)) {
@@ -8518,6 +8634,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 75: {
+        placed = 0x0010000000000000ull;
         // +1
         if (OppBits & 0x0020000000000000ull) {
             if (!(OppBits & 0x0040000000000000ull)) {
@@ -8586,6 +8703,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 76: {
+        placed = 0x0020000000000000ull;
         // +1
         if (OppBits & 0x0040000000000000ull) {
             if (OwnBits & 0x0080000000000000ull)
@@ -8654,6 +8772,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 77: {
+        placed = 0x0040000000000000ull;
         // -1
         if (OppBits & 0x0020000000000000ull) {
             if (!(OppBits & 0x0010000000000000ull)) {
@@ -8720,6 +8839,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 78: {
+        placed = 0x0080000000000000ull;
         // -1
         if (OppBits & 0x0040000000000000ull) {
             if (!(OppBits & 0x0020000000000000ull)) {
@@ -8790,6 +8910,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 81: {
+        placed = 0x0100000000000000ull;
         // +1
         if (OppBits & 0x0200000000000000ull) {
             if (!(OppBits & 0x0400000000000000ull)) {
@@ -8868,6 +8989,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 82: {
+        placed = 0x0200000000000000ull;
         // +1
         if (OppBits & 0x0400000000000000ull) {
             if (!(OppBits & 0x0800000000000000ull)) {
@@ -8938,6 +9060,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 83: {
+        placed = 0x0400000000000000ull;
         // +1
         if (OppBits & 0x0800000000000000ull) {
             if (!(OppBits & 0x1000000000000000ull)) {
@@ -9010,6 +9133,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 84: {
+        placed = 0x0800000000000000ull;
         // +1
         if (OppBits & 0x1000000000000000ull) {
             if (!(OppBits & 0x2000000000000000ull)) {
@@ -9082,6 +9206,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 85: {
+        placed = 0x1000000000000000ull;
         // +1
         if (OppBits & 0x2000000000000000ull) {
             if (!(OppBits & 0x4000000000000000ull)) {
@@ -9154,6 +9279,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 86: {
+        placed = 0x2000000000000000ull;
         // +1
         if (OppBits & 0x4000000000000000ull) {
             if (OwnBits & 0x8000000000000000ull)
@@ -9226,6 +9352,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 87: {
+        placed = 0x4000000000000000ull;
         // -1
         if (OppBits & 0x2000000000000000ull) {
             if (!(OppBits & 0x1000000000000000ull)) {
@@ -9296,6 +9423,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         break;
     }
     case 88: {
+        placed = 0x8000000000000000ull;
         // -1
         if (OppBits & 0x4000000000000000ull) {
             if (!(OppBits & 0x2000000000000000ull)) {
@@ -9377,7 +9505,7 @@ int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)
         return 0;
     }
     if (n) {
-        OwnBits |= f | (uint64_t{1} << BitOf8x8(square));
+        OwnBits |= f | placed;
         OppBits ^= f;
         HashIndex ^= hi;
         HashLock ^= hl;

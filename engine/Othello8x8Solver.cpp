@@ -33,6 +33,23 @@ constexpr uint64_t EdgeSquares = 0xFF818181818181FFull;
 constexpr uint64_t Columns1And8 = 0x8181818181818181ull;
 constexpr uint64_t Rows1And8 = 0xFF000000000000FFull;
 
+// The squares around each square: a move whose neighbours hold no opponent
+// disc flips nothing, so the layers skip it before dispatching to its case.
+constexpr std::array<uint64_t, 100> MakeNeighbours()
+{
+    std::array<uint64_t, 100> a{};
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c)
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int rr = r + dr, cc = c + dc;
+                    if ((dr || dc) && rr >= 1 && rr <= 8 && cc >= 1 && cc <= 8)
+                        a[10 * r + c] |= uint64_t{1} << (8 * (rr - 1) + cc - 1);
+                }
+    return a;
+}
+constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
+
 inline int FinalFromDifference(int d) { return d > 0 ? d + 2 : d < 0 ? d - 2 : 0; }
 
 } // namespace
@@ -164,6 +181,8 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         m.Key[1] = HashLock ^ t.Keys[1][side][sq];
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(f);
+        // the child's slot is read soon (cut-off probe, the child's own probe)
+        __builtin_prefetch(&t.Entries[m.Key[0] % t.Size]);
         OwnBits = own;
         OppBits = opp;
         HashIndex = index;
@@ -314,7 +333,7 @@ int TOthello8x8PatternEngine::SolveParity(int alpha, int beta, bool passed)
         for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
             const int sq = e->Square;
             const int region = Region[sq];
-            if ((RegionEmpties[region] & 1) != odd) continue;
+            if ((RegionEmpties[region] & 1) != odd || !(oppBits & Neighbours[sq])) continue;
             const int f = MakeMoveBitboard(sq);
             if (f == 0) continue;
             const uint64_t mover = OwnBits;
@@ -368,6 +387,7 @@ int TOthello8x8PatternEngine::SolveFew(int alpha, int beta, bool passed)
     int best = -ScoreInfinity, a = alpha;
     for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
         const int sq = e->Square;
+        if (!(oppBits & Neighbours[sq])) continue;
         const int f = MakeMoveBitboard(sq);
         if (f == 0) continue;
         const uint64_t mover = OwnBits;
@@ -418,6 +438,7 @@ int TOthello8x8PatternEngine::SolveLast3(int alpha, int beta, bool passed)
     const int32_t own = OwnDiscs, other = OtherDiscs;
     int best = -ScoreInfinity, a = alpha;
     for (int i = 0; i < 3; ++i) {
+        if (!(oppBits & Neighbours[first[i]])) continue;
         const int f = MakeMoveBitboard(first[i]);
         if (f == 0) continue;
         const uint64_t mover = OwnBits;
@@ -463,6 +484,7 @@ int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int s
         const int x = pass == 0 ? square1 : square2;
         const int y = pass == 0 ? square2 : square1;
         if (pass == 1 && best >= beta) break;
+        if (!(opp & Neighbours[x])) continue;
         const int f = MakeMoveBitboard(x);
         if (f == 0) continue;
         ++NodeCount;
@@ -476,12 +498,12 @@ int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int s
             if (v + 40 > best) best = v + 40;
             continue;
         }
-        const int g = CountFlipsBits(y, other, mover);
+        const int g = (mover & Neighbours[y]) ? CountFlipsBits(y, other, mover) : 0;
         if (g > 0) {
             ++NodeCount;
             v -= 2 * g;
         } else {
-            const int h = CountFlipsBits(y, mover, other);
+            const int h = (other & Neighbours[y]) ? CountFlipsBits(y, mover, other) : 0;
             if (h > 0) {
                 ++NodeCount;
                 v += 2 * (h + 1);

@@ -122,7 +122,7 @@ void EmitFunction(std::ostream& out, Kind kind)
     case Count: out << "int TOthello8x8PatternEngine::CountFlipsBits(int square, uint64_t P, uint64_t O)\n{\n"; break;
     }
     out << "    int n = 0;\n";
-    if (kind != Count) out << "    uint64_t f = 0;\n";
+    if (kind != Count) out << "    uint64_t f = 0, placed;\n";
     if (kind == Plain) out << "    const uint64_t o = OppBits;\n";
     if (kind == Hashed) out << "    uint32_t hi = 0, hl = 0;\n";
     out << "    switch (square) {\n";
@@ -130,6 +130,7 @@ void EmitFunction(std::ostream& out, Kind kind)
         for (int col = 1; col <= 8; ++col) {
             const int sq = 10 * row + col;
             out << "    case " << sq << ": {\n";
+            if (kind != Count) out << "        placed = " << Hex64(uint64_t{1} << BitOf(sq)) << ";\n";
             for (int j = 0; j < 8; ++j) {
                 const int d = order[j];
                 const int n = Room(row, col, d);
@@ -140,12 +141,12 @@ void EmitFunction(std::ostream& out, Kind kind)
     out << "    default:\n        return 0;\n    }\n";
     if (kind == Plain) {
         out << "    if (n) {\n";
-        out << "        OwnBits |= f | (uint64_t{1} << BitOf8x8(square));\n";
+        out << "        OwnBits |= f | placed;\n";
         out << "        OppBits ^= f;\n";
         out << "    }\n";
     } else if (kind == Hashed) {
         out << "    if (n) {\n";
-        out << "        OwnBits |= f | (uint64_t{1} << BitOf8x8(square));\n";
+        out << "        OwnBits |= f | placed;\n";
         out << "        OppBits ^= f;\n";
         out << "        HashIndex ^= hi;\n";
         out << "        HashLock ^= hl;\n";
