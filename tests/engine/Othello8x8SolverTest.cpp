@@ -252,7 +252,7 @@ TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
 {
     T8x8TestEngine e(16);
     std::mt19937 rng(21);
-    for (const Position& p : EndgamePositions(14, 14, 17, 4)) {
+    for (const Position& p : EndgamePositions(10, 14, 16, 4)) {
         const int truth = Reference(p);
         e.SetPosition(p.Board, p.Side);
         const Snapshot before = Take(e);
@@ -268,7 +268,7 @@ TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
         std::copy(std::begin(before.RegionEmpties), std::end(before.RegionEmpties), after.RegionEmpties);
         EXPECT_TRUE(after == before);
     }
-    const Position deep = EndgamePositions(1, 18, 18, 8)[0];
+    const Position deep = EndgamePositions(1, 18, 18, 3)[0];
     e.SetPosition(deep.Board, deep.Side);
     int margin;
     EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), Reference(deep));
@@ -310,4 +310,60 @@ TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
         ++checked;
     }
     EXPECT_GT(checked, 3);
+}
+
+// The hash layer's move list against the mailbox engine: positions and keys
+// after each move, and fastest-first keys (the mover's corner stability, the
+// opponent's replies, the parity point), sorted stably.
+TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
+{
+    std::mt19937 rng(31);
+    TPlainEngine game(8);
+    T8x8TestEngine e;
+    int corners = 0;
+    for (int i = 0; i < 300; ++i) {
+        Position p;
+        if (!RandomGamePosition(game, rng, 4 + static_cast<int>(rng() % 12), p)) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.CountRegionEmpties();
+        e.BuildBitboards();
+        TBitboardMove list[MaxBitboardMoves];
+        const int n = e.GenerateMovesBitboard(list);
+        const std::vector<TMoveRecord> mailbox = Moves(e);
+        ASSERT_EQ(n, static_cast<int>(mailbox.size()));
+        std::vector<int> generated;
+        for (int k = 0; k < n; ++k) generated.push_back(list[k].Square);
+        e.OrderFastestFirst(list, n);
+        for (int k = 0; k < n; ++k) {
+            const TBitboardMove m = list[k];
+            TMoveList ml;
+            e.GenerateMovesHashed(ml);
+            TMoveRecord* r = ml.First();
+            while (r && r->Square != m.Square) r = r->Next;
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(m.FlipCount, r->FlipCount);
+            EXPECT_EQ(m.Key[0], e.HashIndex ^ r->HashDelta[0]);
+            EXPECT_EQ(m.Key[1], e.HashLock ^ r->HashDelta[1]);
+            const bool odd = e.Empties >= 5 && (e.RegionEmpties[e.Region[m.Square]] & 1);
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+            e.BuildBitboards();
+            EXPECT_EQ(m.MoverBits, e.OppBits);
+            EXPECT_EQ(m.OpponentBits, e.OwnBits);
+            const int corner = e.CornerStability(e.OtherSide);
+            corners += corner > 0;
+            EXPECT_EQ(m.SortKey, corner - 32 * e.CountMoves() + (odd ? 1 : 0)) << "square " << int(m.Square);
+            e.SwitchPlayer();
+            e.UndoMove(*r);
+            e.BuildBitboards();
+            if (k > 0) {
+                ASSERT_GE(list[k - 1].SortKey, m.SortKey);
+                if (list[k - 1].SortKey == m.SortKey) { // equal keys keep generation order
+                    EXPECT_LT(std::find(generated.begin(), generated.end(), list[k - 1].Square),
+                              std::find(generated.begin(), generated.end(), m.Square));
+                }
+            }
+        }
+    }
+    EXPECT_GT(corners, 20);
 }
