@@ -142,11 +142,12 @@ TEST(Othello8x8Solver, GameOverPassAndStoredEntries)
     const THashEntry* entry = e.HashTable->Probe(e.HashIndex, e.HashLock);
     ASSERT_NE(entry, nullptr);
     const THashEntry stored = *entry;
-    EXPECT_EQ(stored.BestMove, PassMove);
-    EXPECT_EQ(stored.Depth, 4);
-    EXPECT_EQ(stored.DiscFlag, 1);
-    EXPECT_EQ(stored.Margin, ScoreInfinity);
-    EXPECT_EQ(stored.Value, truth);
+    // packed fields: compare copies
+    EXPECT_EQ(int{stored.BestMove}, PassMove);
+    EXPECT_EQ(int{stored.Depth}, 4);
+    EXPECT_EQ(int{stored.DiscFlag}, 1);
+    EXPECT_EQ(int32_t{stored.Margin}, ScoreInfinity);
+    EXPECT_EQ(int32_t{stored.Value}, truth);
 }
 
 // A stop does not shorten a solve; nothing is stored once it is set.
