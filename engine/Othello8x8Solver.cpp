@@ -182,7 +182,7 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(f);
         // the child's slot is read soon (cut-off probe, the child's own probe)
-        __builtin_prefetch(&t.Entries[m.Key[0] % t.Size]);
+        __builtin_prefetch(&t.Entries[t.Slot(m.Key[0])]);
         OwnBits = own;
         OppBits = opp;
         HashIndex = index;
