@@ -7,26 +7,33 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "Commands.h"
+#include "EvaluationClasses.h"
 #include "Othello8x8PatternEngine.h"
 
 using namespace kelvaris;
 
 namespace {
 
-// No evaluation files ship with the bench, so the searches from 14 empties
-// order their moves by a small mobility and corner evaluation.
+// The searches from 14 empties order their moves by the evaluation: the
+// Morvik weights when their files are in the current directory, else a small
+// mobility and corner evaluation.
 class TSolveEngine : public TOthello8x8PatternEngine {
 public:
-    explicit TSolveEngine(double hashBits) : TOthello8x8PatternEngine("Solve", hashBits) {}
+    TSolveEngine(double hashBits, std::shared_ptr<TEvaluation> evaluation, bool patterns)
+        : TOthello8x8PatternEngine("Solve", hashBits, std::move(evaluation)), Patterns(patterns)
+    {
+    }
 
     int32_t Evaluate() override
     {
+        if (Patterns) return TOthello8x8PatternEngine::Evaluate();
         const int own = CountMoves();
         SwitchPlayer();
         const int other = CountMoves();
@@ -35,6 +42,9 @@ public:
         for (int sq : {11, 18, 81, 88}) corners += Board[sq] == SideToMove ? 1 : Board[sq] == OtherSide ? -1 : 0;
         return (own - other) * 2 * DiscValue + corners * 8 * DiscValue;
     }
+
+private:
+    bool Patterns;
 };
 
 struct TestPosition {
@@ -116,7 +126,16 @@ int RunSolve(const Args& args)
     }
     if (positions.empty()) throw std::runtime_error(args[0] + " holds no position");
 
-    TSolveEngine engine(hashBits);
+    const bool patterns = std::filesystem::exists(EvaluationShell<TMorvikEvaluation>()->FilePath(".coe"));
+    std::shared_ptr<TEvaluation> evaluation;
+    if (patterns) {
+        evaluation = std::make_shared<TMorvikEvaluation>();
+    } else {
+        evaluation = EvaluationShell<TMorvikEvaluation>();
+        evaluation->ConvertAll();
+    }
+    std::printf("ordering evaluation: %s\n", patterns ? "Morvik patterns" : "mobility and corners");
+    TSolveEngine engine(hashBits, evaluation, patterns);
     int64_t totalNodes = 0;
     double totalSeconds = 0;
     int wrong = 0;

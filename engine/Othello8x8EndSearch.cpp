@@ -136,17 +136,11 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
         const double factor = std::max(0.0, 1.2 - 0.01 * rankSum);
         const double t = Selectivity * factor;
         const int shallow = 2 * (E / 8) + 2 + (E % 2);
-        double slope, intercept, sigma;
-        if (E <= EccLastEmpties) {
-            const TEccEntry& ecc = Evaluation->Ecc(E, shallow);
-            slope = ecc.Slope;
-            intercept = ecc.Intercept;
-            sigma = ecc.Sigma;
-        } else {
-            EndgameProbCutModel(E, shallow, slope, intercept, sigma);
-        }
-        // without statistics (no slope) there is nothing to predict from
-        if (std::fabs(slope) > 1e-6) {
+        // from the .ecc rows up to 18 empties, the linear model above; without
+        // usable statistics (no slope, no spread) there is nothing to predict from
+        TProbCutStats stats;
+        if (Evaluation->EndgameProbCutStats(E, shallow, stats)) {
+            const double slope = stats.Slope, intercept = stats.Intercept, sigma = stats.Sigma;
             const int64_t s = Evaluate();
             ++NodeCount;
             const bool low = std::llabs(s - int64_t{DiscValue} * alpha) <= std::llabs(s - int64_t{DiscValue} * beta);

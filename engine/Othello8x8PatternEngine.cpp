@@ -45,8 +45,9 @@ inline void PlayRun(int8_t* board, int8_t opp, int8_t me, uint8_t* flipped, int&
 
 } // namespace
 
-TOthello8x8PatternEngine::TOthello8x8PatternEngine(std::string name, double hashBits)
-    : TOthelloEngine(std::move(name), 8, hashBits)
+TOthello8x8PatternEngine::TOthello8x8PatternEngine(std::string name, double hashBits,
+                                                   std::shared_ptr<TEvaluation> evaluation)
+    : TOthelloPatternEngine(std::move(name), 8, hashBits, std::move(evaluation))
 {
 }
 

@@ -5,10 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
-#include "OthelloEngine.h"
+#include "OthelloPatternEngine.h"
 
 namespace kelvaris {
 
@@ -44,9 +45,9 @@ struct TBitboardMove {
 // No 8x8 position has more than 32 legal moves; room for every empty square.
 inline constexpr int MaxBitboardMoves = 64;
 
-class TOthello8x8PatternEngine : public TOthelloEngine {
+class TOthello8x8PatternEngine : public TOthelloPatternEngine {
 public:
-    explicit TOthello8x8PatternEngine(std::string name, double hashBits);
+    TOthello8x8PatternEngine(std::string name, double hashBits, std::shared_ptr<TEvaluation> evaluation);
 
     // --- primitives written out for 8x8 ---------------------------------------
     void InitEmptyList() override;

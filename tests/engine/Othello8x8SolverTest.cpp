@@ -282,8 +282,9 @@ TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
 TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
 {
     std::vector<Position> positions = EndgamePositions(30, 14, 14, 12);
-    T8x8TestEngine e(16);
-    e.Evaluation = std::make_shared<TEvaluation>();
+    // an evaluation of its own: no .ecc rows (all zero), changed below
+    const std::shared_ptr<TEvaluation> evaluation = SyntheticEvaluation<TMorvikEvaluation>(3);
+    T8x8TestEngine e(16, evaluation);
     e.Selectivity = 1000;
     for (const Position& p : std::vector<Position>(positions.begin(), positions.begin() + 6)) {
         const int truth = Reference(p);

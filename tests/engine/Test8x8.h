@@ -6,17 +6,29 @@
 #include <random>
 #include <vector>
 
+#include "EvaluationClasses.h"
+#include "EvaluationFixtures.h"
 #include "Othello8x8PatternEngine.h"
 #include "PlainEngine.h"
 #include "TestPositions.h"
 
 namespace kelvaris::test {
 
-// The 8x8 engine with a disc-count evaluation: enough for the primitives and
-// the exact solver, which never evaluate.
+// One converted 8x8 evaluation (random weights) for the engines of the tests.
+inline std::shared_ptr<TEvaluation> Shared8x8Evaluation()
+{
+    static const std::shared_ptr<TEvaluation> e = SyntheticEvaluation<TMorvikEvaluation>(8);
+    return e;
+}
+
+// The 8x8 engine with a disc-count evaluation (plain and predictable for the
+// endgame searches; the primitives and the exact solver never evaluate).
 class T8x8TestEngine : public TOthello8x8PatternEngine {
 public:
-    explicit T8x8TestEngine(double hashBits = 16) : TOthello8x8PatternEngine("Test8x8", hashBits) {}
+    explicit T8x8TestEngine(double hashBits = 16, std::shared_ptr<TEvaluation> evaluation = Shared8x8Evaluation())
+        : TOthello8x8PatternEngine("Test8x8", hashBits, std::move(evaluation))
+    {
+    }
     int32_t Evaluate() override
     {
         if (FixedEvaluation) return FixedEvaluation(*this);
