@@ -1,0 +1,95 @@
+#include "Engines.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "GenericPatternEngine.h"
+#include "Othello8x8PatternEngine.h"
+
+namespace kelvaris::trainer {
+
+namespace {
+std::mutex ConstructionLock;
+}
+
+std::unique_ptr<TOthelloEngine> MakeEngine(const TEvalKind& kind, std::shared_ptr<TEvaluation> evaluation,
+                                           double hashBits)
+{
+    std::lock_guard<std::mutex> g(ConstructionLock);
+    if (kind.BoardKind == BoardType8x8)
+        return std::make_unique<TOthello8x8PatternEngine>(kind.Name, hashBits, std::move(evaluation));
+    return std::make_unique<TGenericPatternEngine>(kind.BoardKind, std::move(evaluation), hashBits);
+}
+
+void SetPacked(TOthelloEngine& engine, const TPackedBoard& b, int boardKind)
+{
+    engine.SetPosition(Unpack(b, boardKind), Black);
+    engine.HashTable->Clear();
+}
+
+double SearchValue(TOthelloEngine& engine, int depth, int& bestMove)
+{
+    TFixedSearchInfo info;
+    info.Depth = depth;
+    info.SolveEmpties = 0;
+    const int32_t v = engine.ThinkFixed(info, bestMove);
+    return v / double(DiscValue);
+}
+
+int SolveValue(TOthelloEngine& engine, int& bestMove)
+{
+    TFixedSearchInfo info;
+    info.Depth = 0;
+    info.SolveEmpties = engine.Empties;
+    const int32_t v = engine.ThinkFixed(info, bestMove);
+    if (v % DiscValue != 0) throw std::runtime_error("An exact solve returned a fraction of a disc");
+    return v / DiscValue;
+}
+
+double MinimaxValue(TOthelloEngine& engine, int depth)
+{
+    engine.TimeLimited = false;
+    engine.Aborted.store(false);
+    engine.Selectivity = ScoreInfinity;
+    int32_t margin = 0;
+    const int32_t v = engine.PVSearch(-ScoreInfinity, ScoreInfinity, depth, false, false, -1, margin);
+    return v / double(DiscValue);
+}
+
+bool GameOver(TOthelloEngine& engine)
+{
+    if (engine.CountMoves() > 0) return false;
+    engine.SwitchPlayer();
+    const bool over = engine.CountMoves() == 0;
+    engine.SwitchPlayer();
+    return over;
+}
+
+bool PlayMove(TOthelloEngine& engine, int square)
+{
+    if (square == PassMove) {
+        engine.ToggleSideKeys();
+        engine.SwitchPlayer();
+        return true;
+    }
+    TMoveList list;
+    engine.GenerateMovesHashed(list);
+    for (TMoveRecord* r = list.First(); r; r = r->Next)
+        if (r->Square == square) {
+            engine.MakeMove(*r);
+            engine.SwitchPlayer();
+            return true;
+        }
+    return false;
+}
+
+int LegalMoves(TOthelloEngine& engine, int* squares)
+{
+    TMoveList list;
+    engine.GenerateMovesHashed(list);
+    int n = 0;
+    for (TMoveRecord* r = list.First(); r; r = r->Next) squares[n++] = r->Square;
+    return n;
+}
+
+} // namespace kelvaris::trainer

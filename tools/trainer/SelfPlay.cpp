@@ -1,0 +1,96 @@
+#include "SelfPlay.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "Engines.h"
+
+namespace kelvaris::trainer {
+
+uint64_t GameSeed(uint64_t seed, int round, uint32_t game)
+{
+    TRandom r(seed ^ (uint64_t(round + 1) << 40) ^ (uint64_t(game) * 0x2545f4914f6cdd1dull));
+    r.Next();
+    return r.Next();
+}
+
+std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, const TSelfPlayOptions& o,
+                                      uint64_t seed, uint32_t game, uint8_t round, TGameStats* stats)
+{
+    TRandom rng(seed);
+    engine.NewGamePosition();
+    engine.HashTable->Clear();
+    const int n = BoardSizeOf(boardKind);
+    const int span = std::max(0, o.RandomPliesMax - o.RandomPliesMin);
+    const int randomPlies = o.RandomPliesMin + static_cast<int>(rng.Below(span + 1));
+
+    struct TStep {
+        TPackedBoard Board;
+        int Side;
+        double Value;
+        bool Exact;
+        bool Chosen; // the move played was the search's choice
+    };
+    std::vector<TStep> steps;
+    int squares[MaxMoves];
+    int ply = 0;
+    for (;;) {
+        const int count = LegalMoves(engine, squares);
+        if (count == 0) {
+            if (GameOver(engine)) break;
+            PlayMove(engine, PassMove);
+            continue;
+        }
+        TStep step{Pack(engine.Board, engine.SideToMove, n), engine.SideToMove, 0.0, false, false};
+        int best = 0;
+        if (engine.Empties <= o.ExactEmpties) {
+            step.Value = SolveValue(engine, best);
+            step.Exact = true;
+            if (stats) ++stats->Solves;
+        } else {
+            step.Value = SearchValue(engine, o.Depth, best);
+            if (stats) ++stats->Searches;
+        }
+        if (stats) stats->Nodes += engine.NodeCount;
+        int move = best;
+        if (ply < randomPlies || rng.Unit() < o.Epsilon) move = squares[rng.Below(count)];
+        step.Chosen = move == best;
+        steps.push_back(step);
+        if (!PlayMove(engine, move)) throw std::runtime_error("Self-play chose an illegal move");
+        ++ply;
+    }
+    // The final result from the view of the last side to move.
+    const int result = engine.FinalScore(); // black minus white
+    std::vector<TSample> samples(steps.size());
+    double next = 0;      // label of the following position ...
+    int nextSide = Black; // ... from this side's view
+    bool haveNext = false;
+    double last = result;
+    int lastSide = Black;
+    for (int i = static_cast<int>(steps.size()) - 1; i >= 0; --i) {
+        const TStep& s = steps[i];
+        double label;
+        if (s.Exact) {
+            label = s.Value;
+        } else {
+            double follow;
+            if (haveNext) follow = s.Side == nextSide ? next : -next;
+            else follow = s.Side == lastSide ? last : -last;
+            label = s.Chosen ? (1.0 - o.Lambda) * s.Value + o.Lambda * follow : s.Value;
+        }
+        TSample& t = samples[i];
+        t.Board = s.Board;
+        t.Label = static_cast<float>(label);
+        t.Weight = 1.0f;
+        t.Game = game;
+        t.Round = round;
+        t.Source = s.Exact ? TLabelSource::Exact : TLabelSource::Search;
+        t.Side = static_cast<int8_t>(s.Side);
+        next = label;
+        nextSide = s.Side;
+        haveNext = true;
+    }
+    return samples;
+}
+
+} // namespace kelvaris::trainer

@@ -1,0 +1,69 @@
+// The training run of one evaluation: rounds of self-play and fitting,
+// then the ProbCut statistics and the files. Every step leaves a checkpoint
+// in the work folder; a run started again resumes after the last one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Fit.h"
+#include "ProbCutStats.h"
+#include "SelfPlay.h"
+
+namespace kelvaris::trainer {
+
+struct TTrainConfig {
+    std::string Name;
+    std::filesystem::path WorkDir; // checkpoints: WorkDir/Name/...
+    std::filesystem::path OutDir;  // receives Name/Name.coe, .npc, .ecc
+    std::filesystem::path HeldOut; // 8x8 test positions with exact values (optional)
+    uint64_t Seed = 1;
+    int Threads = 0;
+    int Rounds = 3;
+    int GamesPerRound = 6000;
+    int GamesPerChunk = 200;
+    int KeepRounds = 2;   // search-labelled samples of the latest rounds that train a round
+    int HoldOutEvery = 25; // every this-th game stays out of the fit and measures it
+    std::vector<double> Lambda = {0.9, 0.7}; // per round, the last repeats
+    double SearchWeight = 1.0; // weight of a search label against an exact one
+    double HashBits = 20;
+    TSelfPlayOptions SelfPlay;
+    TFitOptions Fit;
+    TProbCutOptions ProbCut;
+};
+
+// The settings that suit an evaluation's board.
+TTrainConfig DefaultConfig(const std::string& name);
+// Text of the settings that decide the results (the work folder keeps it
+// and refuses to resume under other settings).
+std::string ConfigText(const TTrainConfig& config);
+
+using TLog = std::function<void(const std::string&)>;
+
+void Train(const TTrainConfig& config, const TLog& log);
+
+// Writes the hand-made disc-square evaluation of a kind to dir/Name/.
+void WriteHandMade(const std::string& name, const std::filesystem::path& dir);
+
+// 8x8 test positions: one position at 20 to 24 empties from each of `count`
+// games played with the hand-made evaluation, solved exactly; written as
+// lines "<64 squares X O -> <side> ; <best move>:<score>".
+void WriteHeldOut(const std::filesystem::path& file, int count, uint64_t seed, int threads, const TLog& log);
+
+struct THeldOutPosition {
+    TPackedBoard Board; // side to move's view
+    int Empties = 0;
+    int Score = 0; // exact, side to move
+};
+std::vector<THeldOutPosition> ReadHeldOut(const std::filesystem::path& file);
+
+// Checks every evaluation folder under dir with the loaders of the classes
+// (and that the weights are not all zero, and, when asked, that both
+// statistics files are there). Returns the names it checked; throws on a
+// file the loader refuses.
+std::vector<std::string> CheckEvaluationFiles(const std::filesystem::path& dir, bool requireStatistics);
+
+} // namespace kelvaris::trainer

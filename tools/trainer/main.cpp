@@ -1,0 +1,102 @@
+// kelvaris-trainer: trains the evaluations and writes their files.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EvalFiles.h"
+#include "Trainer.h"
+
+using namespace kelvaris::trainer;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* Usage =
+    "usage:\n"
+    "  kelvaris-trainer train NAME [options]   train one evaluation (Morvik, Talsen, Bot10x10, Bot8x8Oct)\n"
+    "      --work DIR       checkpoints (default train-work); a run resumes after its last checkpoint\n"
+    "      --out DIR        receives NAME/NAME.coe, .npc, .ecc (default train-out)\n"
+    "      --heldout FILE   8x8 test positions to report the error on\n"
+    "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
+    "      --ridge X --coupling X --iterations N\n"
+    "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
+    "  kelvaris-trainer heldout FILE [COUNT [SEED]]  8x8 test positions at 20-24 empties, solved\n"
+    "  kelvaris-trainer check DIR                load every evaluation folder in DIR with the program's loaders\n";
+
+void Log(const std::string& text)
+{
+    static const auto start = std::chrono::steady_clock::now();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[%7.1f] %s\n", s, text.c_str());
+    std::fflush(stdout);
+}
+
+int RunTrain(const std::vector<std::string>& a)
+{
+    if (a.empty()) throw std::runtime_error("train: which evaluation?");
+    TTrainConfig c = DefaultConfig(a[0]);
+    c.WorkDir = "train-work";
+    c.OutDir = "train-out";
+    for (std::size_t i = 1; i < a.size(); i += 2) {
+        if (i + 1 >= a.size()) throw std::runtime_error("option " + a[i] + " needs a value");
+        const std::string& k = a[i];
+        const std::string& v = a[i + 1];
+        if (k == "--work") c.WorkDir = v;
+        else if (k == "--out") c.OutDir = v;
+        else if (k == "--heldout") c.HeldOut = v;
+        else if (k == "--seed") c.Seed = std::stoull(v);
+        else if (k == "--threads") c.Threads = std::stoi(v);
+        else if (k == "--rounds") c.Rounds = std::stoi(v);
+        else if (k == "--games") c.GamesPerRound = std::stoi(v);
+        else if (k == "--depth") c.SelfPlay.Depth = std::stoi(v);
+        else if (k == "--exact") c.SelfPlay.ExactEmpties = std::stoi(v);
+        else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
+        else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
+        else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
+        else throw std::runtime_error("unknown option " + k);
+    }
+    if (c.Rounds < 1 || c.GamesPerRound < 1) throw std::runtime_error("rounds and games must be at least 1");
+    Train(c, Log);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    const std::string cmd = args[0];
+    args.erase(args.begin());
+    try {
+        if (cmd == "train") return RunTrain(args);
+        if (cmd == "handmade" && args.size() == 2) {
+            WriteHandMade(args[0], args[1]);
+            return 0;
+        }
+        if (cmd == "heldout" && !args.empty() && args.size() <= 3) {
+            const int count = args.size() > 1 ? std::stoi(args[1]) : 400;
+            const uint64_t seed = args.size() > 2 ? std::stoull(args[2]) : 20250101;
+            WriteHeldOut(args[0], count, seed, 0, Log);
+            return 0;
+        }
+        if (cmd == "check" && args.size() == 1) {
+            const auto names = CheckEvaluationFiles(args[0], true);
+            if (names.empty()) throw std::runtime_error("no evaluation folder in " + args[0]);
+            for (const auto& n : names) std::printf("kelvaris-trainer: %s loads\n", n.c_str());
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaris-trainer: %s\n", e.what());
+        return 1;
+    }
+    std::fputs(Usage, stderr);
+    return 2;
+}
