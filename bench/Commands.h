@@ -12,3 +12,6 @@ int RunMatch(const Args& args);
 int RunPlay(const Args& args);
 int RunEval(const Args& args);
 int RunSolve(const Args& args);
+int RunEvalError(const Args& args);
+int RunEvalStages(const Args& args);
+int RunDepthTime(const Args& args);

@@ -1,6 +1,7 @@
 #include "EngineGame.h"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "EvaluationClasses.h"
@@ -110,10 +111,31 @@ PlayerSpec ParsePlayer(const std::string& text, int kind)
     PlayerSpec p;
     const auto colon = text.find(':');
     p.Name = text.substr(0, colon);
+    if (const auto at = p.Name.find('@'); at != std::string::npos) {
+        p.Dir = p.Name.substr(at + 1);
+        p.Name.resize(at);
+        if (p.Dir.empty()) throw std::runtime_error("empty folder after @ in " + text);
+    }
     p.Settings.Depth = colon == std::string::npos ? 4 : std::stoi(text.substr(colon + 1));
     if (p.Settings.Depth < 0 || p.Settings.Depth > 60) throw std::runtime_error("depth must be 0..60");
     p.Settings.SolveEmpties = kind == BoardType8x8 ? 14 : 12;
     return p;
+}
+
+std::unique_ptr<TOthelloEngine> MakePlayerEngine(int kind, const PlayerSpec& player, double hashBits)
+{
+    if (player.Dir.empty()) return MakeBenchEngine(kind, player.Name, hashBits);
+    // The evaluations read their files under the current directory.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(player.Dir);
+    try {
+        auto e = MakeBenchEngine(kind, player.Name, hashBits);
+        std::filesystem::current_path(previous);
+        return e;
+    } catch (...) {
+        std::filesystem::current_path(previous);
+        throw;
+    }
 }
 
 GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSearchInfo& blackSettings,

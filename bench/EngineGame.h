@@ -17,13 +17,18 @@ namespace kelvaris::bench {
 // "talsen" (8x8), "bot10x10", "bot8x8oct".
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name = "plain", double hashBits = 20);
 
-// A player of a match: an engine name and its fixed settings, written
-// NAME or NAME:DEPTH (the exact solve starts at a depth that suits the board).
+// A player of a match: an engine name, the folder its evaluation files are
+// read from and its fixed settings, written NAME[@DIR][:DEPTH] (the exact
+// solve starts at a depth that suits the board; DIR defaults to the current
+// directory).
 struct PlayerSpec {
     std::string Name = "plain";
+    std::string Dir;
     TFixedSearchInfo Settings;
 };
 PlayerSpec ParsePlayer(const std::string& text, int kind);
+// The player's engine, its evaluation loaded from the player's folder.
+std::unique_ptr<TOthelloEngine> MakePlayerEngine(int kind, const PlayerSpec& player, double hashBits = 20);
 
 struct GameRecord {
     std::vector<int> Moves;    // squares, PassMove for a pass

@@ -1,6 +1,12 @@
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <random>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "Commands.h"
 #include "EngineGame.h"
@@ -70,6 +76,32 @@ std::vector<std::vector<int>> TwoPlyOpenings(TOthelloEngine& e)
     return lines;
 }
 
+// `count` different openings of `plies` random moves from the start
+// position, drawn by a fixed sequence (the same in every run).
+std::vector<std::vector<int>> RandomOpenings(TOthelloEngine& e, int count, int plies)
+{
+    std::mt19937 rng(20240917u);
+    std::set<std::vector<int>> seen;
+    std::vector<std::vector<int>> lines;
+    for (int tries = 0; static_cast<int>(lines.size()) < count && tries < count * 100; ++tries) {
+        e.NewGamePosition();
+        std::vector<int> line;
+        while (static_cast<int>(line.size()) < plies) {
+            TMoveList list;
+            e.GenerateMovesHashed(list);
+            std::vector<TMoveRecord*> moves;
+            for (TMoveRecord* r = list.First(); r; r = r->Next) moves.push_back(r);
+            if (moves.empty()) break; // no pass in an opening
+            TMoveRecord* r = moves[rng() % moves.size()];
+            line.push_back(r->Square);
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+        }
+        if (static_cast<int>(line.size()) == plies && seen.insert(line).second) lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 int RunSearch(const Args& args)
@@ -101,35 +133,80 @@ int RunSearch(const Args& args)
 
 int RunMatch(const Args& args)
 {
-    if (args.size() < 3 || args.size() > 4)
-        throw std::runtime_error("usage: match KIND PLAYER_A PLAYER_B [OPENINGS]  (PLAYER: NAME[:DEPTH])");
+    if (args.size() < 3 || args.size() > 5)
+        throw std::runtime_error("usage: match KIND PLAYER_A PLAYER_B [OPENINGS [THREADS]]  (PLAYER: NAME[@DIR][:DEPTH]; "
+                                 "OPENINGS: a count of two-ply openings, or random:N[:PLIES])");
     const int kind = ParseKind(args[0]);
     const PlayerSpec a = ParsePlayer(args[1], kind), b = ParsePlayer(args[2], kind);
-    auto ea = MakeBenchEngine(kind, a.Name), eb = MakeBenchEngine(kind, b.Name);
-    auto openings = TwoPlyOpenings(*ea);
-    if (args.size() > 3) openings.resize(std::min<size_t>(openings.size(), std::stoul(args[3])));
+    const int threads = args.size() > 4 ? std::max(1, std::stoi(args[4]))
+                                        : std::max(1u, std::thread::hardware_concurrency());
+    // Every thread plays with its own pair of engines; they are built here,
+    // one after the other (their tables draw keys from one generator).
+    std::vector<std::unique_ptr<TOthelloEngine>> ea, eb;
+    for (int t = 0; t < threads; ++t) {
+        ea.push_back(MakePlayerEngine(kind, a));
+        eb.push_back(MakePlayerEngine(kind, b));
+    }
+    std::vector<std::vector<int>> openings;
+    if (args.size() > 3 && args[3].rfind("random:", 0) == 0) {
+        const std::string spec = args[3].substr(7);
+        const auto colon = spec.find(':');
+        const int count = std::stoi(spec.substr(0, colon));
+        const int plies = colon == std::string::npos ? (kind == BoardType8x8 ? 8 : 10) : std::stoi(spec.substr(colon + 1));
+        openings = RandomOpenings(*ea[0], count, plies);
+    } else {
+        openings = TwoPlyOpenings(*ea[0]);
+        if (args.size() > 3) openings.resize(std::min<size_t>(openings.size(), std::stoul(args[3])));
+    }
+    const int games = static_cast<int>(openings.size()) * 2;
+    std::vector<GameRecord> records(games);
+    std::atomic<int> next{0};
+    std::exception_ptr error;
+    std::mutex errorLock;
+    auto worker = [&](int t) {
+        for (int i = next++; i < games; i = next++) {
+            const bool aIsBlack = i % 2 == 0;
+            TOthelloEngine& black = aIsBlack ? *ea[t] : *eb[t];
+            TOthelloEngine& white = aIsBlack ? *eb[t] : *ea[t];
+            try {
+                // A fresh table for every game: results do not depend on which thread played what before.
+                black.HashTable->Clear();
+                white.HashTable->Clear();
+                records[i] = PlayGame(black, white, aIsBlack ? a.Settings : b.Settings,
+                                      aIsBlack ? b.Settings : a.Settings, openings[i / 2]);
+            } catch (...) {
+                std::lock_guard<std::mutex> g(errorLock);
+                if (!error) error = std::current_exception();
+                next = games;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(worker, t);
+    for (auto& th : pool) th.join();
+    if (error) std::rethrow_exception(error);
+
     double points = 0;
     int64_t nodes[2] = {0, 0};
     double seconds[2] = {0, 0};
-    int games = 0;
-    for (const auto& opening : openings)
-        for (int aIsBlack = 1; aIsBlack >= 0; --aIsBlack) {
-            TOthelloEngine& black = aIsBlack ? *ea : *eb;
-            TOthelloEngine& white = aIsBlack ? *eb : *ea;
-            const GameRecord g =
-                PlayGame(black, white, aIsBlack ? a.Settings : b.Settings, aIsBlack ? b.Settings : a.Settings, opening);
-            const int forA = aIsBlack ? g.FinalScore : -g.FinalScore;
-            points += forA > 0 ? 1 : forA == 0 ? 0.5 : 0;
-            nodes[aIsBlack ? 0 : 1] += g.Nodes[0];
-            nodes[aIsBlack ? 1 : 0] += g.Nodes[1];
-            seconds[aIsBlack ? 0 : 1] += g.Seconds[0];
-            seconds[aIsBlack ? 1 : 0] += g.Seconds[1];
-            ++games;
-            std::printf("game %3d  A %s  %+4d for A  %s\n", games, aIsBlack ? "black" : "white", forA,
-                        MovesText(black, g.Moves).c_str());
-        }
-    std::printf("A = %s, B = %s on %d: A scores %.1f of %d; nodes A %lld (%.1f s), B %lld (%.1f s)\n",
-                args[1].c_str(), args[2].c_str(), kind, points, games, static_cast<long long>(nodes[0]), seconds[0],
+    int64_t discs = 0;
+    for (int i = 0; i < games; ++i) {
+        const bool aIsBlack = i % 2 == 0;
+        const GameRecord& g = records[i];
+        const int forA = aIsBlack ? g.FinalScore : -g.FinalScore;
+        points += forA > 0 ? 1 : forA == 0 ? 0.5 : 0;
+        discs += forA;
+        nodes[aIsBlack ? 0 : 1] += g.Nodes[0];
+        nodes[aIsBlack ? 1 : 0] += g.Nodes[1];
+        seconds[aIsBlack ? 0 : 1] += g.Seconds[0];
+        seconds[aIsBlack ? 1 : 0] += g.Seconds[1];
+        std::printf("game %3d  A %s  %+4d for A  %s\n", i + 1, aIsBlack ? "black" : "white", forA,
+                    MovesText(*ea[0], g.Moves).c_str());
+    }
+    std::printf("A = %s, B = %s on %d: A scores %.1f of %d (%.1f%%), %+.2f discs a game; nodes A %lld (%.1f s), "
+                "B %lld (%.1f s)\n",
+                args[1].c_str(), args[2].c_str(), kind, points, games, 100.0 * points / games,
+                static_cast<double>(discs) / games, static_cast<long long>(nodes[0]), seconds[0],
                 static_cast<long long>(nodes[1]), seconds[1]);
     return 0;
 }
@@ -140,7 +217,7 @@ int RunPlay(const Args& args)
     const int kind = ParseKind(args[0]);
     const PlayerSpec pb = ParsePlayer(args.size() > 1 ? args[1] : "plain:4", kind);
     const PlayerSpec pw = ParsePlayer(args.size() > 2 ? args[2] : "plain:4", kind);
-    auto black = MakeBenchEngine(kind, pb.Name), white = MakeBenchEngine(kind, pw.Name);
+    auto black = MakePlayerEngine(kind, pb), white = MakePlayerEngine(kind, pw);
     std::printf("%s", BoardText(*black).c_str());
     int ply = 0;
     const GameRecord g =

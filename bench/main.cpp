@@ -16,8 +16,12 @@ struct Command {
 const Command Commands[] = {
     {"perft", "perft KIND DEPTH        move-generation count (KIND 8, 10 or 88)", RunPerft},
     {"search", "search KIND DEPTH [EMPTIES [ENGINE]]  fixed-depth search of a fixed position", RunSearch},
-    {"match", "match KIND A B [OPENINGS]  engine against engine (A, B: NAME[:DEPTH])", RunMatch},
+    {"match", "match KIND A B [OPENINGS [THREADS]]  engine against engine (A, B: NAME[@DIR][:DEPTH]; OPENINGS: N or random:N[:PLIES])", RunMatch},
     {"play", "play KIND [BLACK [WHITE]]  one engine-against-engine game on the terminal", RunPlay},
+    {"evalerror", "evalerror FILE [PLAYER...]  8x8 evaluation and short searches against exact scores (PLAYER: NAME[@DIR])",
+     RunEvalError},
+    {"evalstages", "evalstages KIND DEPTH [PLAYER...]  evaluation against a deeper search, by stage", RunEvalStages},
+    {"depthtime", "depthtime KIND DEPTH PLAYER...  time and nodes to a fixed depth on the same positions", RunDepthTime},
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
     {"solve", "solve FILE [HASHBITS]   exact 8x8 solves of endgame test positions", RunSolve},
 };

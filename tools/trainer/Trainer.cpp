@@ -76,6 +76,62 @@ std::string StageLine(const std::vector<double>& mae, const std::vector<int64_t>
     return s;
 }
 
+
+struct TRoundData {
+    std::vector<TSample> Train, Test;
+};
+
+fs::path ChunkFile(const fs::path& dir, int round, int chunk)
+{
+    return dir / Format("round-%d", round) / Format("chunk-%04d.bin", chunk);
+}
+
+// The training set of a round: exact labels of every round so far, search
+// labels of the latest rounds; the held-out games of the round measure the fit.
+TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int chunks, int round)
+{
+    TRoundData d;
+    for (int r = 0; r <= round; ++r) {
+        const bool searchToo = r > round - c.KeepRounds;
+        for (int chunk = 0; chunk < chunks; ++chunk)
+            for (TSample& s : LoadSamples(ChunkFile(dir, r, chunk))) {
+                if (s.Game % c.HoldOutEvery == 0) {
+                    if (r == round) d.Test.push_back(s);
+                    continue;
+                }
+                if (s.Source != TLabelSource::Exact) {
+                    if (!searchToo) continue;
+                    s.Weight = static_cast<float>(c.SearchWeight);
+                }
+                d.Train.push_back(s);
+            }
+    }
+    return d;
+}
+
+std::vector<float> FitRound(const TTrainConfig& c, const TFeatureSet& f, const TRoundData& data,
+                            const std::vector<float>& start, int threads, const TLog& log, int round)
+{
+    log(Format("round %d: fitting %zu positions (%zu held out)", round, data.Train.size(), data.Test.size()));
+    TTimer fitTimer;
+    TFitOptions fitOptions = c.Fit;
+    fitOptions.Threads = threads;
+    TFitReport report;
+    auto params = FitWeights(f, data.Train, fitOptions, start, &report, [&](int it, double residual) {
+        if (it % 100 == 0) log(Format("  iteration %d, residual %.2e", it, residual));
+    });
+    log(Format("round %d: fit %d rows, %d iterations, residual %.2e, training error %.3f, %.0f s", round,
+               report.Rows, report.Iterations, report.Residual, report.TrainMae, fitTimer.Seconds()));
+    std::vector<TSample> exactTest, searchTest;
+    for (const TSample& s : data.Test) (s.Source == TLabelSource::Exact ? exactTest : searchTest).push_back(s);
+    std::vector<int64_t> counts;
+    auto mae = MeanAbsoluteError(f, params, exactTest, &counts, threads);
+    log("  held-out games, exact labels, error by stage:" + StageLine(mae, counts));
+    mae = MeanAbsoluteError(f, params, searchTest, &counts, threads);
+    log("  held-out games, search labels, error by stage:" + StageLine(mae, counts));
+    return params;
+}
+
 } // namespace
 
 TTrainConfig DefaultConfig(const std::string& name)
@@ -84,11 +140,11 @@ TTrainConfig DefaultConfig(const std::string& name)
     TTrainConfig c;
     c.Name = kind.Name;
     if (kind.BoardKind == BoardType8x8) {
-        c.SelfPlay = {4, 24, 6, 0.1, 18, 0.7};
-        c.GamesPerRound = 8000;
+        c.SelfPlay = {2, 12, 4, 0.05, 18, 0.7};
+        c.GamesPerRound = 6000;
         c.ProbCut.NpcPositionsPerDiscs = 12;
     } else {
-        c.SelfPlay = {6, 30, 4, 0.1, 14, 0.7};
+        c.SelfPlay = {2, 16, 4, 0.05, 14, 0.7};
         c.GamesPerRound = 12000;
         c.ProbCut.NpcPositionsPerDiscs = 6;
         c.ProbCut.EccPositions = 120;
@@ -96,22 +152,12 @@ TTrainConfig DefaultConfig(const std::string& name)
     return c;
 }
 
-std::string ConfigText(const TTrainConfig& c)
+std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
 {
     std::ostringstream s;
-    s << "name " << c.Name << "\nseed " << c.Seed << "\nrounds " << c.Rounds << "\ngames " << c.GamesPerRound
-      << "\nchunk " << c.GamesPerChunk << "\nkeep " << c.KeepRounds << "\nholdout " << c.HoldOutEvery << "\nlambda";
-    for (double l : c.Lambda) s << ' ' << l;
-    s << "\nsearchweight " << c.SearchWeight << "\nhash " << c.HashBits;
-    const TSelfPlayOptions& p = c.SelfPlay;
-    s << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth << ' ' << p.Epsilon << ' '
-      << p.ExactEmpties;
-    const TFitOptions& f = c.Fit;
-    s << "\nfit " << f.Ridge << ' ' << f.StageCoupling << ' ' << f.DiscRidge << ' ' << f.DiscCoupling << ' '
-      << f.SpillDiscs << ' ' << f.SpillWeight << ' ' << f.MaxIterations << ' ' << f.Tolerance;
-    const TProbCutOptions& q = c.ProbCut;
-    s << "\nprobcut " << q.NpcPositionsPerDiscs << ' ' << q.NpcWindow << ' ' << q.NpcDeepest << ' ' << q.EccPositions
-      << ' ' << q.MinPairs << ' ' << q.HashBits << '\n';
+    s << "name " << c.Name << "\nseed " << c.Seed << "\ngames " << c.GamesPerRound << "\nchunk " << c.GamesPerChunk
+      << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
+      << ' ' << p.Epsilon << ' ' << p.ExactEmpties << ' ' << p.Lambda << '\n';
     return s.str();
 }
 
@@ -123,17 +169,6 @@ void Train(const TTrainConfig& c, const TLog& log)
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
     fs::create_directories(dir);
-    const std::string configText = ConfigText(c);
-    const fs::path configFile = dir / "config.txt";
-    if (fs::exists(configFile)) {
-        std::ifstream in(configFile);
-        const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (old != configText)
-            throw std::runtime_error("The work folder " + dir.string() +
-                                     " was started with other settings; remove it or choose another --work");
-    } else {
-        std::ofstream(configFile) << configText;
-    }
     log(Format("%s: %lld weights per stage, %d stages, %zu instances, %d threads", kind.Name.c_str(),
                static_cast<long long>(f.ParamsPerStage), f.Stages, f.Instances.size(), threads));
 
@@ -148,9 +183,7 @@ void Train(const TTrainConfig& c, const TLog& log)
     };
 
     const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
-    auto chunkFile = [&](int round, int chunk) {
-        return dir / Format("round-%d", round) / Format("chunk-%04d.bin", chunk);
-    };
+    auto chunkFile = [&](int round, int chunk) { return ChunkFile(dir, round, chunk); };
 
     std::vector<float> params = DiscSquareParams(f);
     for (int round = 0; round < c.Rounds; ++round) {
@@ -162,10 +195,23 @@ void Train(const TTrainConfig& c, const TLog& log)
         }
         // Self-play with the weights of the round before.
         TTimer timer;
-        fs::create_directories(dir / Format("round-%d", round));
-        auto evaluation = f.MakeEvaluation(kind, params);
+        const fs::path roundDir = dir / Format("round-%d", round);
+        fs::create_directories(roundDir);
         TSelfPlayOptions options = c.SelfPlay;
         options.Lambda = c.Lambda.empty() ? options.Lambda : c.Lambda[std::min<std::size_t>(round, c.Lambda.size() - 1)];
+        // A round resumes only under the settings it was started with.
+        const std::string configText = ConfigText(c, options);
+        const fs::path configFile = roundDir / "config.txt";
+        if (fs::exists(configFile)) {
+            std::ifstream in(configFile);
+            const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (old != configText)
+                throw std::runtime_error("Round " + std::to_string(round) + " in " + dir.string() +
+                                         " was started with other settings; remove it or choose another --work");
+        } else {
+            std::ofstream(configFile) << configText;
+        }
+        auto evaluation = f.MakeEvaluation(kind, params);
         std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
         int64_t positions = 0, nodes = 0;
         for (int chunk = 0; chunk < chunks; ++chunk) {
@@ -190,41 +236,8 @@ void Train(const TTrainConfig& c, const TLog& log)
                        timer.Seconds(), nodes / std::max(timer.Seconds(), 1e-9) / 1e6));
         }
 
-        // The training set: exact labels of every round so far, search
-        // labels of the latest rounds; the held-out games measure the fit.
-        std::vector<TSample> train, test;
-        for (int r = 0; r <= round; ++r) {
-            const bool searchToo = r > round - c.KeepRounds;
-            for (int chunk = 0; chunk < chunks; ++chunk)
-                for (TSample& s : LoadSamples(chunkFile(r, chunk))) {
-                    if (s.Game % c.HoldOutEvery == 0) {
-                        if (r == round) test.push_back(s);
-                        continue;
-                    }
-                    if (s.Source != TLabelSource::Exact) {
-                        if (!searchToo) continue;
-                        s.Weight = static_cast<float>(c.SearchWeight);
-                    }
-                    train.push_back(s);
-                }
-        }
-        log(Format("round %d: fitting %zu positions (%zu held out)", round, train.size(), test.size()));
-        TTimer fitTimer;
-        TFitOptions fitOptions = c.Fit;
-        fitOptions.Threads = threads;
-        TFitReport report;
-        params = FitWeights(f, train, fitOptions, params, &report, [&](int it, double residual) {
-            log(Format("  iteration %d, residual %.2e", it, residual));
-        });
-        log(Format("round %d: fit %d rows, %d iterations, residual %.2e, training error %.3f, %.0f s", round,
-                   report.Rows, report.Iterations, report.Residual, report.TrainMae, fitTimer.Seconds()));
-        std::vector<TSample> exactTest, searchTest;
-        for (const TSample& s : test) (s.Source == TLabelSource::Exact ? exactTest : searchTest).push_back(s);
-        std::vector<int64_t> counts;
-        auto mae = MeanAbsoluteError(f, params, exactTest, &counts, threads);
-        log("  held-out games, exact labels, error by stage:" + StageLine(mae, counts));
-        mae = MeanAbsoluteError(f, params, searchTest, &counts, threads);
-        log("  held-out games, search labels, error by stage:" + StageLine(mae, counts));
+        TRoundData data = CollectRound(c, dir, chunks, round);
+        params = FitRound(c, f, data, params, threads, log, round);
         reportHeldOut(params);
         SaveParams(paramsFile, params);
     }
@@ -243,7 +256,9 @@ void Train(const TTrainConfig& c, const TLog& log)
         TEccTable Ecc;
     };
     auto tables = std::make_unique<TTables>();
-    const fs::path npcFile = dir / "statistics.npc", eccFile = dir / "statistics.ecc";
+    // The statistics belong to the weights of the last round.
+    const fs::path npcFile = dir / Format("statistics-%d.npc", c.Rounds - 1);
+    const fs::path eccFile = dir / Format("statistics-%d.ecc", c.Rounds - 1);
     if (fs::exists(npcFile)) {
         ReadTable(npcFile, tables->Npc);
     } else {
@@ -264,6 +279,24 @@ void Train(const TTrainConfig& c, const TLog& log)
     log("wrote " + (c.OutDir / kind.Name).string());
 }
 
+void Refit(const TTrainConfig& c, int round, const TLog& log)
+{
+    const TEvalKind& kind = EvalKindByName(c.Name);
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    const fs::path dir = c.WorkDir / kind.Name;
+    const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
+    const TRoundData data = CollectRound(c, dir, chunks, round);
+    std::vector<float> start = round == 0 ? DiscSquareParams(f) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
+    auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
+    if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {
+        const auto heldOut = ReadHeldOut(c.HeldOut);
+        double sum = 0;
+        for (const auto& h : heldOut) sum += std::fabs(f.Predict(params, h.Board) - h.Score);
+        log(Format("  held-out exact positions (%zu): evaluation error %.3f discs", heldOut.size(), sum / heldOut.size()));
+    }
+}
+
 void WriteHandMade(const std::string& name, const fs::path& dir)
 {
     const TEvalKind& kind = EvalKindByName(name);
@@ -272,13 +305,18 @@ void WriteHandMade(const std::string& name, const fs::path& dir)
     WriteEvaluationFiles(dir, kind, f, DiscSquareParams(f), nullptr, nullptr);
 }
 
-void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, const TLog& log)
+void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, const fs::path& weights,
+                  const TLog& log)
 {
     const TEvalKind& kind = EvalKindByName("Morvik");
     auto shell = MakeShell(kind);
     const TFeatureSet f(*shell, kind.BoardKind);
-    auto evaluation = f.MakeEvaluation(kind, DiscSquareParams(f));
+    // The games are played (and the solver orders its moves) with the given
+    // weights, else with the hand-made evaluation.
+    auto evaluation =
+        f.MakeEvaluation(kind, weights.empty() ? DiscSquareParams(f) : LoadParams(weights, f.ParamCount));
     threads = ThreadCount(threads);
+    const TSelfPlayOptions play = DefaultConfig(kind.Name).SelfPlay;
     std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
     std::vector<std::string> lines(count);
     std::atomic<int> done{0};
@@ -289,7 +327,8 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
         TRandom rng(GameSeed(seed, 99, static_cast<uint32_t>(g)));
         for (;;) {
             const int target = 20 + static_cast<int>(rng.Below(5));
-            const int randomPlies = 4 + static_cast<int>(rng.Below(21));
+            const int randomPlies =
+                play.RandomPliesMin + static_cast<int>(rng.Below(play.RandomPliesMax - play.RandomPliesMin + 1));
             e.NewGamePosition();
             e.HashTable->Clear();
             int squares[MaxMoves];
@@ -302,7 +341,7 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
                     continue;
                 }
                 int best = squares[0];
-                if (ply >= randomPlies && rng.Unit() >= 0.1) SearchValue(e, 4, best);
+                if (ply >= randomPlies && rng.Unit() >= play.Epsilon) SearchValue(e, play.Depth, best);
                 else best = squares[rng.Below(n)];
                 PlayMove(e, best);
                 ++ply;
@@ -324,7 +363,10 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
         }
     });
     std::ofstream out(file);
-    out << "% Kelvaris 8x8 test positions: 20-24 empties, exact score of the side to move.\n";
+    out << "% Kelvaris 8x8 test positions: 20-24 empties, exact score of the side to move (best move:score).\n";
+    out << "% One position from each of " << count << " games: " << play.RandomPliesMin << " to "
+        << play.RandomPliesMax << " random plies, then depth-" << play.Depth << " searches with a random move at "
+        << play.Epsilon << "; seed " << seed << ".\n";
     for (const auto& l : lines) out << l << '\n';
     if (!out) throw std::runtime_error("Cannot write " + file.string());
 }

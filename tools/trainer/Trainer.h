@@ -37,21 +37,31 @@ struct TTrainConfig {
 
 // The settings that suit an evaluation's board.
 TTrainConfig DefaultConfig(const std::string& name);
-// Text of the settings that decide the results (the work folder keeps it
-// and refuses to resume under other settings).
-std::string ConfigText(const TTrainConfig& config);
+// Text of the settings that decide the positions of a round (each round's
+// folder keeps it and refuses to resume under other settings). Later rounds
+// may run under other settings; the fit of a round and the statistics may
+// be redone by removing their checkpoints.
+std::string ConfigText(const TTrainConfig& config, const TSelfPlayOptions& options);
 
 using TLog = std::function<void(const std::string&)>;
 
 void Train(const TTrainConfig& config, const TLog& log);
 
+// Fits the samples of a finished round again with the config's fit settings
+// and reports the held-out errors; writes nothing (for tuning the fit).
+void Refit(const TTrainConfig& config, int round, const TLog& log);
+
 // Writes the hand-made disc-square evaluation of a kind to dir/Name/.
 void WriteHandMade(const std::string& name, const std::filesystem::path& dir);
 
 // 8x8 test positions: one position at 20 to 24 empties from each of `count`
-// games played with the hand-made evaluation, solved exactly; written as
-// lines "<64 squares X O -> <side> ; <best move>:<score>".
-void WriteHeldOut(const std::filesystem::path& file, int count, uint64_t seed, int threads, const TLog& log);
+// games, solved exactly; written as lines
+// "<64 squares X O -> <side> ; <best move>:<score>". The games start with
+// random moves and go on with the searches of the Morvik weights in
+// `weights` (a params checkpoint of a work folder; the hand-made evaluation
+// when empty), like the self-play of training but with seeds of their own.
+void WriteHeldOut(const std::filesystem::path& file, int count, uint64_t seed, int threads,
+                  const std::filesystem::path& weights, const TLog& log);
 
 struct THeldOutPosition {
     TPackedBoard Board; // side to move's view

@@ -22,9 +22,12 @@ const char* Usage =
     "      --out DIR        receives NAME/NAME.coe, .npc, .ecc (default train-out)\n"
     "      --heldout FILE   8x8 test positions to report the error on\n"
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
-    "      --ridge X --coupling X --iterations N\n"
+    "      --random-plies MIN:MAX --epsilon X --lambda X   self-play of the rounds still to come\n"
+    "      --ridge X --coupling X --iterations N --spill N\n"
+    "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
-    "  kelvaris-trainer heldout FILE [COUNT [SEED]]  8x8 test positions at 20-24 empties, solved\n"
+    "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS]]]  8x8 test positions at 20-24 empties, solved\n"
+    "      (games played with WEIGHTS, a Morvik params-N.bin of a work folder; else the hand-made evaluation)\n"
     "  kelvaris-trainer check DIR                load every evaluation folder in DIR with the program's loaders\n";
 
 void Log(const std::string& text)
@@ -35,9 +38,10 @@ void Log(const std::string& text)
     std::fflush(stdout);
 }
 
-int RunTrain(const std::vector<std::string>& a)
+int RunTrain(const std::vector<std::string>& a, bool refit)
 {
     if (a.empty()) throw std::runtime_error("train: which evaluation?");
+    int refitRound = -1;
     TTrainConfig c = DefaultConfig(a[0]);
     c.WorkDir = "train-work";
     c.OutDir = "train-out";
@@ -57,10 +61,21 @@ int RunTrain(const std::vector<std::string>& a)
         else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
+        else if (k == "--spill") c.Fit.SpillDiscs = std::stoi(v);
+        else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
+        else if (k == "--lambda") c.Lambda = {std::stod(v)};
+        else if (k == "--random-plies") {
+            const auto colon = v.find(':');
+            if (colon == std::string::npos) throw std::runtime_error("--random-plies wants MIN:MAX");
+            c.SelfPlay.RandomPliesMin = std::stoi(v.substr(0, colon));
+            c.SelfPlay.RandomPliesMax = std::stoi(v.substr(colon + 1));
+        }
+        else if (k == "--round" && refit) refitRound = std::stoi(v);
         else throw std::runtime_error("unknown option " + k);
     }
     if (c.Rounds < 1 || c.GamesPerRound < 1) throw std::runtime_error("rounds and games must be at least 1");
-    Train(c, Log);
+    if (refit) Refit(c, std::max(refitRound, 0), Log);
+    else Train(c, Log);
     return 0;
 }
 
@@ -76,15 +91,16 @@ int main(int argc, char** argv)
     const std::string cmd = args[0];
     args.erase(args.begin());
     try {
-        if (cmd == "train") return RunTrain(args);
+        if (cmd == "train") return RunTrain(args, false);
+        if (cmd == "refit") return RunTrain(args, true);
         if (cmd == "handmade" && args.size() == 2) {
             WriteHandMade(args[0], args[1]);
             return 0;
         }
-        if (cmd == "heldout" && !args.empty() && args.size() <= 3) {
+        if (cmd == "heldout" && !args.empty() && args.size() <= 4) {
             const int count = args.size() > 1 ? std::stoi(args[1]) : 400;
             const uint64_t seed = args.size() > 2 ? std::stoull(args[2]) : 20250101;
-            WriteHeldOut(args[0], count, seed, 0, Log);
+            WriteHeldOut(args[0], count, seed, 0, args.size() > 3 ? fs::path(args[3]) : fs::path(), Log);
             return 0;
         }
         if (cmd == "check" && args.size() == 1) {
