@@ -7,3 +7,4 @@
 using Args = std::vector<std::string>;
 
 int RunPerft(const Args& args);
+int RunBook(const Args& args);
