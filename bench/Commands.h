@@ -7,4 +7,5 @@
 using Args = std::vector<std::string>;
 
 int RunPerft(const Args& args);
+int RunEval(const Args& args);
 int RunBook(const Args& args);

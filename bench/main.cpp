@@ -15,6 +15,7 @@ struct Command {
 
 const Command Commands[] = {
     {"perft", "perft KIND DEPTH        move-generation count (KIND 8, 10 or 88)", RunPerft},
+    {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
     {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games", RunBook},
 };
 
