@@ -12,3 +12,4 @@ int RunMatch(const Args& args);
 int RunPlay(const Args& args);
 int RunEval(const Args& args);
 int RunSolve(const Args& args);
+int RunBook(const Args& args);
