@@ -15,3 +15,4 @@ int RunSolve(const Args& args);
 int RunEvalError(const Args& args);
 int RunEvalStages(const Args& args);
 int RunDepthTime(const Args& args);
+int RunBook(const Args& args);
