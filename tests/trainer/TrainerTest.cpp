@@ -332,6 +332,8 @@ TEST(TrainerSamples, RoundTripAndTruncation)
     for (int i = 0; i < 5; ++i) {
         v[i].Board.Own[0] = 1ull << i;
         v[i].Label = i * 1.5f;
+        v[i].Value = -i * 0.5f;
+        v[i].Final = static_cast<int16_t>(-64 + i);
         v[i].Game = 100 + i;
         v[i].Source = i % 2 ? TLabelSource::Search : TLabelSource::Exact;
     }
@@ -375,6 +377,14 @@ TEST(TrainerSelfPlay, LabelsChainTowardTheExactEnd)
     o.Lambda = 0.0;
     const auto searched = PlaySelfPlayGame(*engine, BoardType8x8, o, 42, 7, 1);
     ASSERT_EQ(searched.size(), game.size());
+    // Labels formed again from the stored values, two games in one run: the
+    // same as the game played with that blend.
+    const auto other = PlaySelfPlayGame(*engine, BoardType8x8, o, 43, 8, 1);
+    std::vector<TSample> both = game;
+    both.insert(both.end(), other.begin(), other.end());
+    LabelGames(both, 0.0);
+    for (std::size_t i = 0; i < game.size(); ++i) EXPECT_EQ(both[i].Label, searched[i].Label) << i;
+    for (std::size_t i = 0; i < other.size(); ++i) EXPECT_EQ(both[game.size() + i].Label, other[i].Label) << i;
     for (std::size_t i = 0; i < firstExact; ++i) {
         EXPECT_EQ(searched[i].Board, game[i].Board);
         SetPacked(*engine, game[i].Board, BoardType8x8);

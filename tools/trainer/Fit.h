@@ -13,20 +13,33 @@ namespace kelvaris::trainer {
 // Where a label came from.
 enum class TLabelSource : uint8_t {
     Exact = 0,  // solved to the end
-    Search = 1, // search values with the previous round's weights, chained toward the game's exact end
+    Search = 1, // search value with the round's weights, blended toward the game's later labels
 };
 
+// One training position of a self-play game. The samples of a game are
+// stored in the order they were played, so that labels can be formed again
+// with another blend (LabelGames).
 struct TSample {
     TPackedBoard Board;
-    float Label = 0;  // discs, from the side to move
+    float Label = 0;  // discs, from the side to move: what the fit aims at
+    float Value = 0;  // the search or exact value of the position itself
     float Weight = 1; // weight of the row in the fit
     uint32_t Game = 0; // game number within its round (hold-out split)
     uint8_t Round = 0;
     TLabelSource Source = TLabelSource::Exact;
-    int8_t Side = 0; // 1 black, -1 white to move
-    uint8_t Spare = 0;
+    int8_t Side = 0;    // 1 black, -1 white to move
+    uint8_t Chosen = 0; // 1: the move played was the search's choice
+    int16_t Final = 0;  // the game's result, black minus white
+    uint8_t Spare[2] = {0, 0};
 };
-static_assert(sizeof(TSample) == 48);
+static_assert(sizeof(TSample) == 56);
+
+// Labels of the samples of whole games (consecutive samples with the same
+// round and game): exact values where solved; else the position's value
+// blended with the label of the next position (its share `lambda`) when the
+// move played was the search's choice, the value alone after a random move;
+// the last position before the end looks at the result.
+void LabelGames(std::vector<TSample>& samples, double lambda);
 
 struct TFitOptions {
     double Ridge = 1.0;          // per pattern weight: lambda * w^2

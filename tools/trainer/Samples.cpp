@@ -9,7 +9,7 @@ namespace kelvaris::trainer {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char Magic[8] = {'K', 'V', 'S', 'A', 'M', 'P', '0', '1'};
+constexpr char Magic[8] = {'K', 'V', 'S', 'A', 'M', 'P', '0', '2'};
 }
 
 void SaveSamples(const fs::path& file, const std::vector<TSample>& samples)

@@ -7,6 +7,33 @@
 
 namespace kelvaris::trainer {
 
+void LabelGames(std::vector<TSample>& samples, double lambda)
+{
+    std::size_t end = samples.size();
+    while (end > 0) {
+        // The game is the run of samples that ends at `end`.
+        std::size_t begin = end - 1;
+        while (begin > 0 && samples[begin - 1].Game == samples[end - 1].Game &&
+               samples[begin - 1].Round == samples[end - 1].Round)
+            --begin;
+        const TSample& last = samples[end - 1];
+        double next = last.Final;
+        int nextSide = Black; // the result is black's view
+        for (std::size_t i = end; i-- > begin;) {
+            TSample& s = samples[i];
+            double label = s.Value;
+            if (s.Source != TLabelSource::Exact && s.Chosen) {
+                const double follow = s.Side == nextSide ? next : -next;
+                label = (1.0 - lambda) * s.Value + lambda * follow;
+            }
+            s.Label = static_cast<float>(label);
+            next = label;
+            nextSide = s.Side;
+        }
+        end = begin;
+    }
+}
+
 uint64_t GameSeed(uint64_t seed, int round, uint32_t game)
 {
     TRandom r(seed ^ (uint64_t(round + 1) << 40) ^ (uint64_t(game) * 0x2545f4914f6cdd1dull));
@@ -59,37 +86,22 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         if (!PlayMove(engine, move)) throw std::runtime_error("Self-play chose an illegal move");
         ++ply;
     }
-    // The final result from the view of the last side to move.
     const int result = engine.FinalScore(); // black minus white
     std::vector<TSample> samples(steps.size());
-    double next = 0;      // label of the following position ...
-    int nextSide = Black; // ... from this side's view
-    bool haveNext = false;
-    double last = result;
-    int lastSide = Black;
-    for (int i = static_cast<int>(steps.size()) - 1; i >= 0; --i) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& s = steps[i];
-        double label;
-        if (s.Exact) {
-            label = s.Value;
-        } else {
-            double follow;
-            if (haveNext) follow = s.Side == nextSide ? next : -next;
-            else follow = s.Side == lastSide ? last : -last;
-            label = s.Chosen ? (1.0 - o.Lambda) * s.Value + o.Lambda * follow : s.Value;
-        }
         TSample& t = samples[i];
         t.Board = s.Board;
-        t.Label = static_cast<float>(label);
+        t.Value = static_cast<float>(s.Value);
         t.Weight = 1.0f;
         t.Game = game;
         t.Round = round;
         t.Source = s.Exact ? TLabelSource::Exact : TLabelSource::Search;
         t.Side = static_cast<int8_t>(s.Side);
-        next = label;
-        nextSide = s.Side;
-        haveNext = true;
+        t.Chosen = s.Chosen ? 1 : 0;
+        t.Final = static_cast<int16_t>(result);
     }
+    LabelGames(samples, o.Lambda);
     return samples;
 }
 

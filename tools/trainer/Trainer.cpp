@@ -93,8 +93,10 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int chunks, 
     TRoundData d;
     for (int r = 0; r <= round; ++r) {
         const bool searchToo = r > round - c.KeepRounds;
-        for (int chunk = 0; chunk < chunks; ++chunk)
-            for (TSample& s : LoadSamples(ChunkFile(dir, r, chunk))) {
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            std::vector<TSample> samples = LoadSamples(ChunkFile(dir, r, chunk));
+            LabelGames(samples, c.Lambda);
+            for (TSample& s : samples) {
                 if (s.Game % c.HoldOutEvery == 0) {
                     if (r == round) d.Test.push_back(s);
                     continue;
@@ -105,6 +107,7 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int chunks, 
                 }
                 d.Train.push_back(s);
             }
+        }
     }
     return d;
 }
@@ -157,7 +160,7 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
     std::ostringstream s;
     s << "name " << c.Name << "\nseed " << c.Seed << "\ngames " << c.GamesPerRound << "\nchunk " << c.GamesPerChunk
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
-      << ' ' << p.Epsilon << ' ' << p.ExactEmpties << ' ' << p.Lambda << '\n';
+      << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
     return s.str();
 }
 
@@ -198,7 +201,7 @@ void Train(const TTrainConfig& c, const TLog& log)
         const fs::path roundDir = dir / Format("round-%d", round);
         fs::create_directories(roundDir);
         TSelfPlayOptions options = c.SelfPlay;
-        options.Lambda = c.Lambda.empty() ? options.Lambda : c.Lambda[std::min<std::size_t>(round, c.Lambda.size() - 1)];
+        options.Lambda = c.Lambda;
         // A round resumes only under the settings it was started with.
         const std::string configText = ConfigText(c, options);
         const fs::path configFile = roundDir / "config.txt";
@@ -366,7 +369,7 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
     out << "% Kelvaris 8x8 test positions: 20-24 empties, exact score of the side to move (best move:score).\n";
     out << "% One position from each of " << count << " games: " << play.RandomPliesMin << " to "
         << play.RandomPliesMax << " random plies, then depth-" << play.Depth << " searches with a random move at "
-        << play.Epsilon << "; seed " << seed << ".\n";
+        << play.Epsilon << ", seed " << seed << ".\n";
     for (const auto& l : lines) out << l << '\n';
     if (!out) throw std::runtime_error("Cannot write " + file.string());
 }

@@ -27,7 +27,7 @@ struct TTrainConfig {
     int GamesPerChunk = 200;
     int KeepRounds = 2;   // search-labelled samples of the latest rounds that train a round
     int HoldOutEvery = 25; // every this-th game stays out of the fit and measures it
-    std::vector<double> Lambda = {0.9, 0.7}; // per round, the last repeats
+    double Lambda = 0.9; // share of the next position's label in a search label (formed again at every fit)
     double SearchWeight = 1.0; // weight of a search label against an exact one
     double HashBits = 20;
     TSelfPlayOptions SelfPlay;

@@ -22,8 +22,9 @@ const char* Usage =
     "      --out DIR        receives NAME/NAME.coe, .npc, .ecc (default train-out)\n"
     "      --heldout FILE   8x8 test positions to report the error on\n"
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
-    "      --random-plies MIN:MAX --epsilon X --lambda X   self-play of the rounds still to come\n"
-    "      --ridge X --coupling X --iterations N --spill N\n"
+    "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
+    "      --lambda X       share of the next position's label in a search label\n"
+    "      --ridge X --coupling X --iterations N --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
     "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS]]]  8x8 test positions at 20-24 empties, solved\n"
@@ -62,8 +63,9 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
         else if (k == "--spill") c.Fit.SpillDiscs = std::stoi(v);
+        else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
-        else if (k == "--lambda") c.Lambda = {std::stod(v)};
+        else if (k == "--lambda") c.Lambda = std::stod(v);
         else if (k == "--random-plies") {
             const auto colon = v.find(':');
             if (colon == std::string::npos) throw std::runtime_error("--random-plies wants MIN:MAX");
