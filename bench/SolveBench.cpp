@@ -113,8 +113,10 @@ std::string MoveText(int square)
 
 int RunSolve(const Args& args)
 {
-    if (args.empty() || args.size() > 2) throw std::runtime_error("usage: solve FILE [HASHBITS]");
-    const double hashBits = args.size() == 2 ? std::stod(args[1]) : 22;
+    if (args.empty() || args.size() > 3) throw std::runtime_error("usage: solve FILE [HASHBITS [pv|fixed]]");
+    const double hashBits = args.size() >= 2 ? std::stod(args[1]) : 22;
+    const std::string mode = args.size() >= 3 ? args[2] : "pv";
+    if (mode != "pv" && mode != "fixed") throw std::runtime_error("mode must be pv or fixed");
     std::ifstream in(args[0]);
     if (!in) throw std::runtime_error("cannot open " + args[0]);
     std::vector<TestPosition> positions;
@@ -149,11 +151,17 @@ int RunSolve(const Args& args)
         engine.Aborted = false;
         const int empties = engine.Empties;
         const auto t0 = std::chrono::steady_clock::now();
-        int margin;
-        const int score = engine.EndSearchPV(-64, 64, false, margin);
+        int score, best = 0;
+        if (mode == "pv") {
+            int margin;
+            score = engine.EndSearchPV(-64, 64, false, margin);
+            if (const THashEntry* e = engine.HashTable->Probe(engine.HashIndex, engine.HashLock)) best = e->BestMove;
+        } else {
+            TFixedSearchInfo info;
+            info.SolveEmpties = 64;
+            score = engine.ThinkFixed(info, best) / DiscValue;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        int best = 0;
-        if (const THashEntry* e = engine.HashTable->Probe(engine.HashIndex, engine.HashLock)) best = e->BestMove;
         const int64_t nodes = engine.NodeCount;
         totalNodes += nodes;
         totalSeconds += seconds;

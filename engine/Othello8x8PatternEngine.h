@@ -87,8 +87,8 @@ public:
     static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
 
     // --- endgame searches from 14 empties; values in discs ---------------------
-    int EndSearchPV(int alpha, int beta, bool passed, int& margin);
-    int EndSearchScout(int alpha, int beta, bool passed, int& margin);
+    int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
+    int32_t EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
     void EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept, double& sigma) const;
     void OrderEndgameMoves(TMoveList& list, double threshold);
@@ -101,10 +101,6 @@ public:
     static int OrderDepthForEmpties(int empties);
     static int OrderDepthForDepth(int depth);
 
-    // Midgame search without table (the shallow end of ShallowSearch).
-    int SearchNoHash(int alpha, int beta, int depth, bool passed);
-    int SearchDepth1(int alpha, int beta, int depth, bool passed);
-
     static uint64_t Mobility(uint64_t own, uint64_t opp);
     static int CornerStabilityOf(uint64_t bits);
 
@@ -113,8 +109,6 @@ public:
 
 private:
     bool TimeCheck();
-    static void SortListByKey(TMoveList& list);
-    static void ListMoveToFront(TMoveList& list, int square);
     int FinalScoreDiscs() const
     {
         if (OwnDiscs > OtherDiscs) return 64 - 2 * OtherDiscs;
