@@ -197,8 +197,6 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         m.Key[1] = HashLock ^ t.Keys[1][side][sq];
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(f);
-        // the child's slot is read soon (cut-off probe, the child's own probe)
-        __builtin_prefetch(&t.Entries[t.Slot(m.Key[0])]);
         OwnBits = own;
         OppBits = opp;
         HashIndex = index;
@@ -298,9 +296,15 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     const uint32_t index = HashIndex, lock = HashLock;
     const int32_t own = OwnDiscs, other = OtherDiscs;
     int best = -ScoreInfinity, bestMove = 0;
+    // A child with 8 or more empties begins with its probe, a likely cache
+    // miss: ask for its slot early, the next child's while this one runs.
+    const bool childProbes = empties > 8;
+    const THashTable& table = *HashTable;
+    if (childProbes) __builtin_prefetch(&table.Entries[table.Slot(list[0].Key[0])]);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && a >= b) break;
         const TBitboardMove& m = list[i];
+        if (childProbes && i + 1 < count) __builtin_prefetch(&table.Entries[table.Slot(list[i + 1].Key[0])]);
         const int sq = m.Square, f = m.FlipCount;
         OwnBits = m.OpponentBits;
         OppBits = m.MoverBits;
