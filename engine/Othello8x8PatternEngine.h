@@ -42,6 +42,11 @@ struct TBitboardMove {
     uint8_t FlipCount;
 };
 
+// The generated per-square code of the flipped discs, by square number
+// 0..99 (Othello8x8BitboardMoves.cpp).
+using TFlipsFunction = uint64_t (*)(uint64_t mover, uint64_t opponent);
+extern const TFlipsFunction FlipsBySquare8x8[100];
+
 // No 8x8 position has more than 32 legal moves; room for every empty square.
 inline constexpr int MaxBitboardMoves = 64;
 
@@ -61,13 +66,26 @@ public:
 
     // --- generated bitboard move code (Othello8x8BitboardMoves.cpp) -----------
     // Plays the side to move's disc on the bitboards; 0 = illegal, nothing changed.
-    int MakeMoveBitboard(int square);
+    int MakeMoveBitboard(int square)
+    {
+        const uint64_t f = FlipsBitboard(square, OwnBits, OppBits);
+        if (f == 0) return 0;
+        OwnBits |= f | SquareBit8x8(square);
+        OppBits ^= f;
+        return PopCount64(f);
+    }
     // The same, and xors the flip keys of the flipped discs into the keys.
     int MakeMoveBitboardHashed(int square);
     // Discs a move would flip; writes nothing.
     int CountFlipsBitboard(int square) const { return CountFlipsBits(square, OwnBits, OppBits); }
     // The same for any pair of bitboards (mover, opponent).
-    static int CountFlipsBits(int square, uint64_t P, uint64_t O);
+    static int CountFlipsBits(int square, uint64_t P, uint64_t O) { return PopCount64(FlipsBitboard(square, P, O)); }
+    // The discs a move of the mover P on the square would flip; squares
+    // outside 11..88 and frame squares flip nothing.
+    static uint64_t FlipsBitboard(int square, uint64_t P, uint64_t O)
+    {
+        return static_cast<unsigned>(square) < 100 ? FlipsBySquare8x8[square](P, O) : 0;
+    }
 
     // --- exact solver, fewer than 14 empties; values in discs ---------------
     int SolveExact(int alpha, int beta, bool passed);
