@@ -31,10 +31,6 @@ constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
 
 inline int FinalFromDifference(int d) { return d > 0 ? d + 2 : d < 0 ? d - 2 : 0; }
 
-} // namespace
-
-namespace {
-
 // Squares just past a run of `mask` discs that starts next to a disc of
 // `own`, in one direction. The run may be up to six long: one step, one
 // more, then two doubling steps over pairs of run discs.
