@@ -1,9 +1,15 @@
-// kelvaris-bench solve FILE [HASHBITS]: exact solves of endgame test
-// positions with the 8x8 engine, checked against the scores the file gives.
+// kelvaris-bench solve FILE [HASHBITS] [root] [eval=mobility|discs|none]:
+// exact solves of endgame test positions with the 8x8 engine, checked
+// against the scores the file gives. Each position gets a fresh engine (an
+// empty table), so that its figures do not depend on the ones before it.
+// By default the 8x8 endgame search solves the position with the full
+// window; "root" goes through the fixed-settings entry point instead
+// (aspiration windows with selective stages, as the program solves).
 //
 // Line format: 64 characters X, O or - from a1 row by row to h8, a space,
 // the side to move X or O, optionally ';' and anything after. A known result
 // is read from the rest as MOVE:SCORE (for instance "A2:+38").
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,30 +27,40 @@ using namespace kelvaris;
 
 namespace {
 
+enum class TOrderingEvaluation { Patterns, Mobility, Discs, None };
+
 // The searches from 14 empties order their moves by the evaluation: the
 // Morvik weights when their files are in the current directory, else a small
-// mobility and corner evaluation.
+// mobility and corner evaluation (or, to see what the ordering is worth, the
+// disc difference or nothing at all).
 class TSolveEngine : public TOthello8x8PatternEngine {
 public:
-    TSolveEngine(double hashBits, std::shared_ptr<TEvaluation> evaluation, bool patterns)
-        : TOthello8x8PatternEngine("Solve", hashBits, std::move(evaluation)), Patterns(patterns)
+    TSolveEngine(double hashBits, std::shared_ptr<TEvaluation> evaluation, TOrderingEvaluation kind)
+        : TOthello8x8PatternEngine("Solve", hashBits, std::move(evaluation)), Kind(kind)
     {
     }
 
     int32_t Evaluate() override
     {
-        if (Patterns) return TOthello8x8PatternEngine::Evaluate();
-        const int own = CountMoves();
-        SwitchPlayer();
-        const int other = CountMoves();
-        SwitchPlayer();
-        int corners = 0;
-        for (int sq : {11, 18, 81, 88}) corners += Board[sq] == SideToMove ? 1 : Board[sq] == OtherSide ? -1 : 0;
-        return (own - other) * 2 * DiscValue + corners * 8 * DiscValue;
+        switch (Kind) {
+        case TOrderingEvaluation::Patterns: return TOthello8x8PatternEngine::Evaluate();
+        case TOrderingEvaluation::Discs: return (OwnDiscs - OtherDiscs) * DiscValue;
+        case TOrderingEvaluation::None: return 0;
+        case TOrderingEvaluation::Mobility: break;
+        }
+        uint64_t own = 0, other = 0;
+        for (int sq : SquareOrder8x8) {
+            if (Board[sq] == SideToMove) own |= SquareBit8x8(sq);
+            else if (Board[sq] == OtherSide) other |= SquareBit8x8(sq);
+        }
+        const int mobility = PopCount64(Mobility(own, other)) - PopCount64(Mobility(other, own));
+        constexpr uint64_t corners = SquareBit8x8(11) | SquareBit8x8(18) | SquareBit8x8(81) | SquareBit8x8(88);
+        const int cornerDiscs = PopCount64(own & corners) - PopCount64(other & corners);
+        return mobility * 2 * DiscValue + cornerDiscs * 8 * DiscValue;
     }
 
 private:
-    bool Patterns;
+    TOrderingEvaluation Kind;
 };
 
 struct TestPosition {
@@ -113,8 +129,19 @@ std::string MoveText(int square)
 
 int RunSolve(const Args& args)
 {
-    if (args.empty() || args.size() > 2) throw std::runtime_error("usage: solve FILE [HASHBITS]");
-    const double hashBits = args.size() == 2 ? std::stod(args[1]) : 22;
+    if (args.empty()) throw std::runtime_error("usage: solve FILE [HASHBITS] [root] [eval=mobility|discs|none]");
+    double hashBits = 22;
+    bool throughRoot = false;
+    std::optional<TOrderingEvaluation> ordering;
+    for (size_t k = 1; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "root") throughRoot = true;
+        else if (a == "eval=mobility") ordering = TOrderingEvaluation::Mobility;
+        else if (a == "eval=discs") ordering = TOrderingEvaluation::Discs;
+        else if (a == "eval=none") ordering = TOrderingEvaluation::None;
+        else if (k == 1 && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) hashBits = std::stod(a);
+        else throw std::runtime_error("solve: unknown option " + a);
+    }
     std::ifstream in(args[0]);
     if (!in) throw std::runtime_error("cannot open " + args[0]);
     std::vector<TestPosition> positions;
@@ -126,16 +153,21 @@ int RunSolve(const Args& args)
     }
     if (positions.empty()) throw std::runtime_error(args[0] + " holds no position");
 
-    const bool patterns = std::filesystem::exists(EvaluationShell<TMorvikEvaluation>()->FilePath(".coe"));
+    const bool patterns =
+        !ordering && std::filesystem::exists(EvaluationShell<TMorvikEvaluation>()->FilePath(".coe"));
     std::shared_ptr<TEvaluation> evaluation;
     if (patterns) {
         evaluation = std::make_shared<TMorvikEvaluation>();
+        ordering = TOrderingEvaluation::Patterns;
     } else {
+        // the search parameters of the Morvik evaluation, without its weights
         evaluation = EvaluationShell<TMorvikEvaluation>();
         evaluation->ConvertAll();
+        if (!ordering) ordering = TOrderingEvaluation::Mobility;
     }
-    std::printf("ordering evaluation: %s\n", patterns ? "Morvik patterns" : "mobility and corners");
-    TSolveEngine engine(hashBits, evaluation, patterns);
+    static const char* const names[] = {"Morvik patterns", "mobility and corners", "disc difference", "none"};
+    std::printf("ordering evaluation: %s; table 2^%g entries; %s\n", names[static_cast<int>(*ordering)], hashBits,
+                throughRoot ? "fixed-settings root" : "endgame search, full window");
     int64_t totalNodes = 0;
     double totalSeconds = 0;
     int wrong = 0;
@@ -143,17 +175,24 @@ int RunSolve(const Args& args)
                 "nodes/s");
     for (size_t i = 0; i < positions.size(); ++i) {
         const TestPosition& p = positions[i];
+        TSolveEngine engine(hashBits, evaluation, *ordering);
         engine.SetPosition(p.Board, p.Side);
         engine.Selectivity = ScoreInfinity;
         engine.TimeLimited = false;
         engine.Aborted = false;
         const int empties = engine.Empties;
         const auto t0 = std::chrono::steady_clock::now();
-        int margin;
-        const int score = engine.EndSearchPV(-64, 64, false, margin);
+        int score, best = 0;
+        if (!throughRoot) {
+            int margin;
+            score = engine.EndSearchPV(-64, 64, false, margin);
+            if (const THashEntry* e = engine.HashTable->Probe(engine.HashIndex, engine.HashLock)) best = e->BestMove;
+        } else {
+            TFixedSearchInfo info;
+            info.SolveEmpties = 64;
+            score = engine.ThinkFixed(info, best) / DiscValue;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        int best = 0;
-        if (const THashEntry* e = engine.HashTable->Probe(engine.HashIndex, engine.HashLock)) best = e->BestMove;
         const int64_t nodes = engine.NodeCount;
         totalNodes += nodes;
         totalSeconds += seconds;
