@@ -7,4 +7,7 @@
 using Args = std::vector<std::string>;
 
 int RunPerft(const Args& args);
+int RunSearch(const Args& args);
+int RunMatch(const Args& args);
+int RunPlay(const Args& args);
 int RunEval(const Args& args);

@@ -15,6 +15,9 @@ struct Command {
 
 const Command Commands[] = {
     {"perft", "perft KIND DEPTH        move-generation count (KIND 8, 10 or 88)", RunPerft},
+    {"search", "search KIND DEPTH [EMPTIES [ENGINE]]  fixed-depth search of a fixed position", RunSearch},
+    {"match", "match KIND A B [OPENINGS]  engine against engine (A, B: NAME[:DEPTH])", RunMatch},
+    {"play", "play KIND [BLACK [WHITE]]  one engine-against-engine game on the terminal", RunPlay},
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
 };
 

@@ -27,6 +27,24 @@ TOthelloEngine::TOthelloEngine(std::string name, int n, double hashBits) : Name(
     HashTable = std::make_unique<THashTable>(hashBits);
     InitFrame(Board);
     InitRegions();
+    ComputeMaxFlips();
+}
+
+void TOthelloEngine::ComputeMaxFlips()
+{
+    // Per direction a move flips at most the inner squares up to the edge
+    // (or a cut square) but the last one, which must close the line.
+    for (int s = 0; s < BoardCells; ++s) {
+        MaxFlips_[s] = 0;
+        if (!IsInnerSquare(s)) continue;
+        int total = 0;
+        for (int k = 1; k <= 8; ++k) {
+            int run = 0;
+            for (int p = s + Directions[k]; p >= 0 && p < BoardCells && IsInnerSquare(p); p += Directions[k]) ++run;
+            if (run > 1) total += run - 1;
+        }
+        MaxFlips_[s] = total;
+    }
 }
 
 TOthelloEngine::~TOthelloEngine() = default;
@@ -42,6 +60,7 @@ void TOthelloEngine::SetCutSquares(const int* squares, int count)
 {
     for (int i = 0; i < count; ++i) CutSquare[squares[i]] = true;
     Holes = count;
+    ComputeMaxFlips();
 }
 
 void TOthelloEngine::InitFrame(TBoard& board) const

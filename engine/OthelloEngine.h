@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "BoardTypes.h"
@@ -36,6 +37,9 @@ public:
     virtual int CountFlips(int square);
     virtual bool IsLegalMove(int square);
     virtual int32_t Evaluate() = 0;
+    // Endgame searches in disc units; the 8x8 engine has its own.
+    virtual int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin);
+    virtual int32_t EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin);
     virtual int CornerStability(int colour);
     virtual void MakeMove(TMoveRecord& rec);
     virtual void MakeMoveParity(TMoveRecord& rec);
@@ -77,6 +81,86 @@ public:
     std::string MoveToText(int square) const;
 
     bool IsInnerSquare(int square) const;
+
+    // --- move ordering (MoveOrdering.cpp) ----------------------------------
+    // Depth of the ordering searches by empties after the move / by the
+    // remaining depth of the node; 0 = static evaluation. Indexes outside
+    // the tables are clamped.
+    static int OrderDepthByEmpties(int empties);
+    static int OrderDepthByDepth(int depth);
+    void OrderBySearch(TMoveList& list, int32_t threshold);
+    void OrderByShallowSearch(TMoveList& list, int depth);
+    void OrderByMobility(TMoveList& list);
+    static void SortByKey(TMoveRecord* head);
+    static void SortByKey(TMoveList& list) { SortByKey(&list.Rec[0]); }
+    static TMoveRecord* MoveToFront(TMoveRecord* head, int square);
+    static TMoveRecord* MoveToFront(TMoveList& list, int square) { return MoveToFront(&list.Rec[0], square); }
+    // Black minus white, empty squares to the winner.
+    int FinalScore() const;
+
+    // --- midgame search (MidgameSearch.cpp), midgame units -----------------
+    int32_t PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int switchEmpties,
+                     int32_t& margin);
+    int32_t NullWindowSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int32_t& margin);
+    int32_t SearchNoHash(int32_t alpha, int32_t beta, int depth, bool passed);
+    int32_t SearchDepth1(int32_t alpha, int32_t beta, int depth, bool passed);
+    void ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound);
+    void MidgameProbCutModel(int depth, int shallowDepth, double& slope, double& intercept, double& sigma) const;
+    // Value of a finished game from the side to move, midgame units.
+    int32_t GameEndValue() const { return FinalDiscValue() * DiscValue; }
+
+    // --- generic endgame search (EndgameSearch.cpp), disc units ------------
+    int32_t SolveExact(int32_t alpha, int32_t beta, bool passed);
+    int32_t SolveWithHash(int32_t alpha, int32_t beta, bool passed);
+    int32_t SolveSmall(int32_t alpha, int32_t beta, bool passed);
+    int32_t SolveTwoEmpties(int32_t alpha, int32_t beta, bool passed);
+    void UndoFlips(const TMoveRecord& rec);
+    void EndgameProbCutModel(double& slope, double& intercept, double& sigma, int deepDepth, int shallowDepth) const;
+    // Value of a finished game from the side to move, discs.
+    int32_t FinalDiscValue() const
+    {
+        if (OwnDiscs > OtherDiscs) return SquareCount() - 2 * OtherDiscs;
+        if (OtherDiscs > OwnDiscs) return 2 * OwnDiscs - SquareCount();
+        return 0;
+    }
+    // Most discs a move on the square can flip on this board.
+    int MaxFlipsAt(int square) const { return MaxFlips_[square]; }
+
+    // --- root searches and time control (RootSearch.cpp) -------------------
+    void SetTimeLeft(int64_t ms) { TimeLeft = ms; }
+    void StopSearch() { Aborted.store(true); }
+    int32_t ThinkFixed(const TFixedSearchInfo& info, int& bestMove);
+    int32_t ThinkTimed(int& bestMove, int64_t& elapsedMs, int& depthReached);
+    int32_t MidgameRoot(int32_t alpha, int32_t beta, int depth, TMoveList& list, int32_t partner);
+    int32_t EndgameRoot(int32_t alpha, int32_t beta, int empties, TMoveList& list, int& bestMove);
+    int32_t SelectiveSolve(std::span<const double> levels, int32_t alpha, int32_t beta, int empties, TMoveList& list,
+                           int64_t budget, int& bestMove);
+    int32_t SolveWithAspiration(int32_t alpha, int32_t beta, TMoveList& list);
+    int32_t TimedSolve(TMoveList& list, int64_t budget);
+    static double InverseNormal(double p);
+    // Aspiration helpers: the even guess below an estimate, and the window
+    // of one stage around a guess (disc units, limited to the board).
+    static int32_t EvenGuess(int32_t estimate);
+    static void AspirationWindow(int32_t& guess, int32_t alphaD, int32_t betaD, int squares, int32_t& lo,
+                                 int32_t& hi);
+    // The first root move that is not excluded; 0 when there is none.
+    int FirstSearchableMove(const TMoveList& list) const;
+
+    // --- progress reports (SearchReports.cpp) --------------------------------
+    void ReportScore(double score, double percent);
+    void ReportNodes();
+    void ReportDepth(int depth);
+    void ReportMoveProgress(int i, int n, int square);
+    void ReportBestLine(int depth);
+    void BestLine(int depth, std::string& s);
+    std::string BestLine(int depth);
+    static std::string ScoreText(double score, double percent);
+
+    // Search clock in ms; the system tick count unless replaced (tests use
+    // a clock driven by the node count so that timed games replay exactly).
+    int64_t Ticks() const;
+    // Runs the application's message pump, at most every few milliseconds.
+    void PumpMessages();
     bool IsCutSquare(int square) const { return square >= 0 && square < BoardCells && CutSquare[square]; }
 
     // Empty-list helpers, shared by every variant of make and undo.
@@ -129,6 +213,7 @@ public:
     int32_t Holes = 0;
     bool ShowWholeLine = true;
     TEngineReportEvent OnScore, OnNodes, OnBestLine, OnDepth, OnMoveProgress;
+    std::function<int64_t()> TickSource;
 
 protected:
     // Marks the squares cut from the board (the octagon's corners).
@@ -139,6 +224,14 @@ protected:
     bool CutSquare[BoardCells] = {};
 
 private:
+    void ComputeMaxFlips();
+    void RequireEvaluation() const;
+    bool IsAborted() const { return Aborted.load(std::memory_order_relaxed); }
+    int32_t Deepen(int lastDepth, TMoveList& list, int64_t start, int64_t budget, int& depthReached);
+
+    int MaxFlips_[BoardCells] = {};
+    int64_t LastPumpTick = 0;
+
     void ValidatePosition(const TBoard& board, int colour) const;
     template <int Mode> int ScanMove(int square, TMoveRecord* rec);
 };

@@ -11,7 +11,8 @@ int64_t GetTickCount64();
 
 // The application's message pump. Long work on the GUI thread calls
 // ProcessMessages so that timers and buttons stay alive; without a hook
-// (tools, tests, other threads' engines) it does nothing. Set once at start-up.
+// (tools, tests) and on any thread but the one that set it (the analysis
+// worker's engine) it does nothing. Set once at start-up, on the GUI thread.
 void SetMessagePump(std::function<void()> pump);
 void ProcessMessages();
 

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev zlib1g-dev
+packages=(g++ cmake make pkg-config libgtest-dev zlib1g-dev libsqlite3-dev
           qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev)
 missing=()
 for p in "${packages[@]}"; do

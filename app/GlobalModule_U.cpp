@@ -1,0 +1,44 @@
+#include "GlobalModule_U.h"
+
+#include <QApplication>
+
+#include <stdexcept>
+#include <string>
+
+#include "DataRules.h"
+#include "MainData_U.h"
+
+namespace kelvaris {
+
+TGlobalModule* GlobalModule = nullptr;
+
+TGlobalModule::TGlobalModule(TMainData& data, QObject* owner) : QObject(owner), Data(data)
+{
+    LoadProgramSkin();
+    GlobalModule = this;
+}
+
+TGlobalModule::~TGlobalModule()
+{
+    if (GlobalModule == this) GlobalModule = nullptr;
+}
+
+void TGlobalModule::LoadProgramSkin()
+{
+    const int skinId = Data.FieldInt("SKIN_ID");
+    const auto skin = Data.SearchSkin(skinId);
+    if (!skin) return;
+    std::string sheet;
+    try {
+        sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(skin->Skin.constData()),
+                                     static_cast<std::size_t>(skin->Skin.size()));
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Skins.qdb: skin " + std::to_string(skinId) + ": " + e.what());
+    }
+    if (sheet.empty()) return;
+    StyleSheet = QString::fromUtf8(sheet.data(), static_cast<qsizetype>(sheet.size()));
+    // One sheet serves every window, the book dialogs included.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(StyleSheet);
+}
+
+} // namespace kelvaris

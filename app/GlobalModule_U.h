@@ -1,0 +1,35 @@
+// The skin data module: holds the program skin, a Qt style sheet stored
+// compressed in the skin database, which restyles every window of the
+// program at once.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace kelvaris {
+
+class TMainData;
+
+class TGlobalModule : public QObject {
+    Q_OBJECT
+public:
+    // Loads the skin of the settings row at once. Sets the global GlobalModule.
+    explicit TGlobalModule(TMainData& data, QObject* owner = nullptr);
+    ~TGlobalModule() override;
+
+    // Applies the style sheet of the settings row's SKIN_ID to the whole
+    // application. A skin without a row or with an empty style sheet leaves
+    // the style as it was; a damaged one throws and leaves it as well.
+    void LoadProgramSkin();
+
+    // The style sheet now applied by this module; empty before the first.
+    const QString& ProgramStyleSheet() const { return StyleSheet; }
+
+private:
+    TMainData& Data;
+    QString StyleSheet;
+};
+
+extern TGlobalModule* GlobalModule;
+
+} // namespace kelvaris

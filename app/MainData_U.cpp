@@ -1,0 +1,444 @@
+#include "MainData_U.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QWidget>
+
+#include <stdexcept>
+
+#include "CaptionIds.h"
+#include "DataRules.h"
+
+namespace kelvaris {
+
+TMainData* MainData = nullptr;
+
+const QString TMainData::KelvarisDB = QStringLiteral("KelvarisDB");
+const QString TMainData::LanguageDB = QStringLiteral("LanguageDB");
+const QString TMainData::SkinsDB = QStringLiteral("SkinsDB");
+
+namespace {
+
+const QString KelvarisFile = QStringLiteral("Kelvaris.qdb");
+const QString LanguagesFile = QStringLiteral("Languages.qdb");
+const QString SkinsFile = QStringLiteral("Skins.qdb");
+
+[[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
+
+// The selected columns of the settings row, in statement order.
+const QStringList SettingsColumns = {
+    "ID", "LANGUAGE_ID", "ENGINE_ID", "START_AS_BLACK", "USE_BOOK", "HASH_ID", "ANIMATION", "ANALYSE_MODE",
+    "BOOK_RANDOMNESS_ID", "SHADOWS", "SKIN_ID", "SEARCH_ID", "FORM_LEFT", "FORM_TOP", "FORM_WIDTH",
+    "FORM_HEIGHT", "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+
+const QStringList CalculatedFields = {
+    "ENGINE_NAME", "ENGINE_FILENAME", "ENGINE_BOARD", "USE_FIXED_LEVEL", "MIDDLE_GAME_DEPTH",
+    "SOLVE_DEPTH", "TIME_TO_USE", "HASH_BIGNESS", "BOOK_RANDOM_STONES", "BOOK_NAME"};
+
+QString SettingsSelect()
+{
+    QStringList cols;
+    for (const QString& c : SettingsColumns) cols << "UO." + c;
+    return "SELECT " + cols.join(", ") + " FROM USER_OPTIONS UO";
+}
+
+struct TTableColumns {
+    const char* Table;
+    QStringList Columns;
+};
+
+// Everything the program reads must be there before it starts: a missing
+// piece would otherwise surface much later, in the middle of a game.
+void CheckSchema(const QString& connection, const QString& file, const QString& directory,
+                 const std::vector<TTableColumns>& tables)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery probe(db);
+    if (!probe.exec("SELECT count(*) FROM sqlite_master"))
+        Fail(QString("\"%1\" in %2 is not a usable database: %3").arg(file, directory, probe.lastError().text()));
+    QStringList problems;
+    for (const TTableColumns& t : tables) {
+        const QSqlRecord rec = db.record(t.Table);
+        if (rec.isEmpty()) {
+            problems << QString("table %1 is missing").arg(t.Table);
+            continue;
+        }
+        for (const QString& c : t.Columns)
+            if (rec.indexOf(c) < 0) problems << QString("column %1.%2 is missing").arg(t.Table, c);
+    }
+    if (!problems.isEmpty())
+        Fail(QString("\"%1\" in %2 is not usable: %3").arg(file, directory, problems.join("; ")));
+}
+
+void OpenDatabase(const QString& connection, const QString& file, const QString& directory, bool readOnly)
+{
+    const QString path = QDir(directory).filePath(file);
+    // The driver would create a missing file as an empty database.
+    if (!QFileInfo(path).isFile()) Fail(QString("The database \"%1\" is missing from %2").arg(file, directory));
+    if (QSqlDatabase::contains(connection))
+        Fail(QString("The database connection %1 is already open").arg(connection));
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+    if (!db.isValid()) Fail("The SQLite driver of Qt (QSQLITE) is not available");
+    db.setDatabaseName(path);
+    if (readOnly) db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    if (!db.open())
+        Fail(QString("The database \"%1\" in %2 cannot be opened: %3").arg(file, directory, db.lastError().text()));
+}
+
+TDataList LoadList(const QString& connection, const QString& file, const QString& table)
+{
+    TDataList list;
+    list.Table = table;
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    // Menus follow the table's order of ids.
+    if (!q.exec("SELECT * FROM " + table + " ORDER BY ID"))
+        Fail(QString("%1: reading %2 failed: %3").arg(file, table, q.lastError().text()));
+    while (q.next()) list.Rows.push_back(q.record());
+    return list;
+}
+
+std::unique_ptr<QSqlQuery> Prepare(const QString& connection, const QString& file, const QString& statement)
+{
+    auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection, false));
+    q->setForwardOnly(true);
+    if (!q->prepare(statement)) Fail(QString("%1: %2: %3").arg(file, statement, q->lastError().text()));
+    return q;
+}
+
+// The property that holds what a Delphi-style component calls its caption.
+const char* CaptionProperty(const QObject* o)
+{
+    if (o->metaObject()->indexOfProperty("caption") >= 0) return "caption";
+    if (o->inherits("QAction")) return "text";
+    if (o->inherits("QMenu") || o->inherits("QGroupBox")) return "title";
+    if (o->inherits("QLabel") || o->inherits("QAbstractButton")) return "text";
+    if (o->inherits("QDockWidget")) return "windowTitle";
+    if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) return "windowTitle";
+    return nullptr;
+}
+
+} // namespace
+
+// ---- TDataList
+
+QVariant TDataList::Value(int row, const QString& column) const
+{
+    if (row < 0 || row >= RowCount()) Fail(QString("%1 has no row %2").arg(Table).arg(row));
+    const QSqlRecord& r = Rows[static_cast<std::size_t>(row)];
+    const int i = r.indexOf(column);
+    if (i < 0) Fail(QString("%1 has no column %2").arg(Table, column));
+    return r.value(i);
+}
+
+int TDataList::FindRow(const QString& column, qlonglong key) const
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        const QVariant v = Value(row, column);
+        bool ok = false;
+        if (v.toLongLong(&ok) == key && ok) return row;
+    }
+    return -1;
+}
+
+const QByteArray& TBoardSkinRecord::Board(int boardType) const
+{
+    switch (boardType) {
+    case 8: return Board8x8;
+    case 10: return Board10x10;
+    case 88: return BoardOctagon;
+    }
+    Fail(QString("There is no board picture for board kind %1").arg(boardType));
+}
+
+// ---- TMainData
+
+TMainData::TMainData(QObject* owner, const QString& directory)
+    : QObject(owner), Directory(directory.isEmpty() ? QDir::currentPath() : directory)
+{
+    try {
+        Open();
+    } catch (...) {
+        Close();
+        throw;
+    }
+    MainData = this;
+}
+
+TMainData::~TMainData()
+{
+    if (MainData == this) MainData = nullptr;
+    Close();
+}
+
+void TMainData::Open()
+{
+    OpenDatabase(KelvarisDB, KelvarisFile, Directory, false);
+    OpenDatabase(LanguageDB, LanguagesFile, Directory, true);
+    OpenDatabase(SkinsDB, SkinsFile, Directory, true);
+
+    CheckSchema(KelvarisDB, KelvarisFile, Directory,
+                {{"USER_OPTIONS", SettingsColumns},
+                 {"ENGINES", {"ID", "NAME", "FILENAME", "BOARD_TYPE"}},
+                 {"SEARCH_DEFINITIONS", {"ID", "CAPTION_ID", "USE_FIXED_DEPTH", "MIDDLE_DEPTH", "SOLVE_DEPTH", "TIME_TO_USE"}},
+                 {"HASH_OPTIONS", {"ID", "NAME", "BIGNESS"}},
+                 {"BOOK_RANDOMNESS", {"ID", "CAPTION_ID", "CAPTION", "STONES"}},
+                 {"ENGINE_BOOKS", {"ENGINE_ID", "SEARCH_ID", "BOOK_NAME"}}});
+    CheckSchema(LanguageDB, LanguagesFile, Directory, {{"LANGUAGE_CAPTIONS", {"ID", "LANGUAGE_ID", "CAPTION"}}});
+    CheckSchema(SkinsDB, SkinsFile, Directory,
+                {{"SKINS", {"ID", "NAME", "BOARD_SKIN_ID", "STONES_ID", "SKIN", "FACTOR"}},
+                 {"BOARD_SKINS", {"ID", "BOARD_8x8", "BOARD_10x10", "BOARD_OCTAGON"}},
+                 {"STONES", {"ID", "ANIMATION", "SHADOWS", "ANIMATION_ID", "WHITE", "BLACK", "WHITE_SHADOW", "BLACK_SHADOW"}},
+                 {"ANIMATIONS", {"ID", "COUNTER", "IMAGE", "SHADOW_IMAGE"}}});
+
+    // The lists before the settings row: its lookup fields read them.
+    qrySkins = LoadList(SkinsDB, SkinsFile, "SKINS");
+    qryBooks = Prepare(KelvarisDB, KelvarisFile,
+                       "SELECT * FROM ENGINE_BOOKS WHERE ENGINE_ID = :ENGINE_ID AND SEARCH_ID = :SEARCH_ID");
+    qrySearchDefinitions = LoadList(KelvarisDB, KelvarisFile, "SEARCH_DEFINITIONS");
+    qryBookRandomness = LoadList(KelvarisDB, KelvarisFile, "BOOK_RANDOMNESS");
+    qryEngines = LoadList(KelvarisDB, KelvarisFile, "ENGINES");
+    qryHashOptions = LoadList(KelvarisDB, KelvarisFile, "HASH_OPTIONS");
+
+    qryGetCaption = Prepare(LanguageDB, LanguagesFile,
+                            "SELECT * FROM LANGUAGE_CAPTIONS WHERE ID = :ID AND LANGUAGE_ID = :LANGUAGE_ID");
+    qrySearchSkin = Prepare(SkinsDB, SkinsFile, "SELECT * FROM SKINS WHERE ID = :SKIN_ID");
+    qrySearchBoardSkins = Prepare(SkinsDB, SkinsFile, "SELECT * FROM BOARD_SKINS WHERE ID = :SKIN_ID");
+    qryStones = Prepare(SkinsDB, SkinsFile, "SELECT * FROM STONES WHERE ID = :STONE_ID");
+    qryAnimation = Prepare(SkinsDB, SkinsFile, "SELECT * FROM ANIMATIONS WHERE ID = :ANIMATION_ID ORDER BY COUNTER");
+
+    // Rows the program would otherwise trust blindly.
+    for (int row = 0; row < qryHashOptions.RowCount(); ++row) {
+        bool ok = false;
+        const double bigness = qryHashOptions.Value(row, "BIGNESS").toDouble(&ok);
+        if (!ok || !IsValidHashBigness(bigness))
+            Fail(QString("%1: HASH_OPTIONS row %2 asks for 2^%3 hash entries; the program allows 2^%4 to 2^%5")
+                     .arg(KelvarisFile, qryHashOptions.Value(row, "ID").toString(),
+                          qryHashOptions.Value(row, "BIGNESS").toString())
+                     .arg(MinHashBigness)
+                     .arg(MaxHashBigness));
+    }
+    for (int row = 0; row < qryEngines.RowCount(); ++row)
+        if (!IsValidBoardType(qryEngines.Value(row, "BOARD_TYPE").toInt()))
+            Fail(QString("%1: ENGINES row %2 has board kind %3; only 8, 10 and 88 exist")
+                     .arg(KelvarisFile, qryEngines.Value(row, "ID").toString(),
+                          qryEngines.Value(row, "BOARD_TYPE").toString()));
+
+    // Several rows would leave the choice to the database: take the first id.
+    QSqlQuery first(QSqlDatabase::database(KelvarisDB, false));
+    first.setForwardOnly(true);
+    if (!first.exec(SettingsSelect() + " ORDER BY UO.ID LIMIT 1"))
+        Fail(QString("%1: reading USER_OPTIONS failed: %2").arg(KelvarisFile, first.lastError().text()));
+    if (!first.next()) Fail(QString("%1 in %2 has no settings row: USER_OPTIONS is empty").arg(KelvarisFile, Directory));
+    const QVariant id = first.value(0);
+    first.finish();
+    ReadSettingsRow(id);
+
+    struct TReference {
+        const char* Column;
+        const TDataList* List;
+    };
+    for (const TReference& ref : {TReference{"ENGINE_ID", &qryEngines}, TReference{"SEARCH_ID", &qrySearchDefinitions},
+                                  TReference{"HASH_ID", &qryHashOptions}, TReference{"BOOK_RANDOMNESS_ID", &qryBookRandomness}})
+        if (ref.List->FindRow("ID", FieldInt(ref.Column)) < 0)
+            Fail(QString("%1: the settings row's %2 %3 names no row of %4")
+                     .arg(KelvarisFile, ref.Column, Field(ref.Column).toString(), ref.List->Table));
+}
+
+void TMainData::Close()
+{
+    qryBooks.reset();
+    qryGetCaption.reset();
+    qrySearchSkin.reset();
+    qrySearchBoardSkins.reset();
+    qryStones.reset();
+    qryAnimation.reset();
+    for (const QString& name : {KelvarisDB, LanguageDB, SkinsDB}) {
+        if (!QSqlDatabase::contains(name)) continue;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void TMainData::Exec(QSqlQuery& query, const QString& file) const
+{
+    if (!query.exec()) Fail(QString("%1: %2: %3").arg(file, query.lastQuery(), query.lastError().text()));
+}
+
+void TMainData::ReadSettingsRow(const QVariant& id)
+{
+    QSqlQuery q(QSqlDatabase::database(KelvarisDB, false));
+    q.setForwardOnly(true);
+    q.prepare(SettingsSelect() + " WHERE UO.ID = :ID");
+    q.bindValue(":ID", id);
+    Exec(q, KelvarisFile);
+    if (!q.next()) Fail(QString("%1: the settings row %2 has gone").arg(KelvarisFile, id.toString()));
+    SettingsRow = q.record();
+    CalculateFields();
+}
+
+void TMainData::CalculateFields()
+{
+    auto lookUp = [](const TDataList& list, const QVariant& key, const char* column) {
+        const int row = list.FindRow("ID", key.toLongLong());
+        return row < 0 ? QVariant() : list.Value(row, column);
+    };
+    const QVariant engine = SettingsRow.value("ENGINE_ID");
+    const QVariant search = SettingsRow.value("SEARCH_ID");
+    Calculated["ENGINE_NAME"] = lookUp(qryEngines, engine, "NAME");
+    Calculated["ENGINE_FILENAME"] = lookUp(qryEngines, engine, "FILENAME");
+    Calculated["ENGINE_BOARD"] = lookUp(qryEngines, engine, "BOARD_TYPE");
+    Calculated["USE_FIXED_LEVEL"] = lookUp(qrySearchDefinitions, search, "USE_FIXED_DEPTH");
+    Calculated["MIDDLE_GAME_DEPTH"] = lookUp(qrySearchDefinitions, search, "MIDDLE_DEPTH");
+    Calculated["SOLVE_DEPTH"] = lookUp(qrySearchDefinitions, search, "SOLVE_DEPTH");
+    Calculated["TIME_TO_USE"] = lookUp(qrySearchDefinitions, search, "TIME_TO_USE");
+    Calculated["HASH_BIGNESS"] = lookUp(qryHashOptions, SettingsRow.value("HASH_ID"), "BIGNESS").toDouble();
+    Calculated["BOOK_RANDOM_STONES"] = lookUp(qryBookRandomness, SettingsRow.value("BOOK_RANDOMNESS_ID"), "STONES");
+
+    if (!CalculationEnabled) return;
+    qryBooks->bindValue(":ENGINE_ID", engine.toInt());
+    qryBooks->bindValue(":SEARCH_ID", search.toInt());
+    Exec(*qryBooks, KelvarisFile);
+    // The whole name: a shortened one could make two books one file.
+    Calculated["BOOK_NAME"] = qryBooks->next() ? qryBooks->value("BOOK_NAME").toString() : QString();
+    qryBooks->finish();
+}
+
+QVariant TMainData::Field(const QString& name) const
+{
+    const int i = SettingsRow.indexOf(name);
+    if (i >= 0 && SettingsColumns.contains(name)) return SettingsRow.value(i);
+    const auto it = Calculated.find(name);
+    if (it != Calculated.end()) return it.value();
+    if (name == "BOOK_NAME") return QString(); // not calculated yet
+    Fail(QString("The settings row has no field %1").arg(name));
+}
+
+void TMainData::SetField(const QString& column, int value)
+{
+    if (column == "ID" || !SettingsColumns.contains(column))
+        Fail(QString("USER_OPTIONS.%1 cannot be written").arg(column));
+    const bool unsignedColumn = column == "LANGUAGE_ID";
+    if (value < (unsignedColumn ? 0 : -32768) || value > (unsignedColumn ? 65535 : 32767))
+        Fail(QString("USER_OPTIONS.%1 cannot hold %2: it is a 16-bit column").arg(column).arg(value));
+    const TDataList* list = column == "ENGINE_ID"            ? &qryEngines
+                            : column == "SEARCH_ID"          ? &qrySearchDefinitions
+                            : column == "HASH_ID"            ? &qryHashOptions
+                            : column == "BOOK_RANDOMNESS_ID" ? &qryBookRandomness
+                            : column == "SKIN_ID"            ? &qrySkins
+                                                             : nullptr;
+    if (list && list->FindRow("ID", value) < 0)
+        Fail(QString("USER_OPTIONS.%1 cannot be set to %2: %3 has no such row").arg(column).arg(value).arg(list->Table));
+
+    const QVariant id = SettingsRow.value("ID");
+    QSqlQuery q(QSqlDatabase::database(KelvarisDB, false));
+    // The column name comes from the fixed list above, never from outside.
+    q.prepare(QString("UPDATE USER_OPTIONS SET %1 = :VALUE WHERE ID = :ID").arg(column));
+    q.bindValue(":VALUE", value);
+    q.bindValue(":ID", id);
+    Exec(q, KelvarisFile);
+    if (q.numRowsAffected() != 1) Fail(QString("%1: the settings row %2 has gone").arg(KelvarisFile, id.toString()));
+    ReadSettingsRow(id);
+}
+
+QString TMainData::LookUpCaption(int id, int languageId)
+{
+    qryGetCaption->bindValue(":ID", id);
+    qryGetCaption->bindValue(":LANGUAGE_ID", languageId);
+    Exec(*qryGetCaption, LanguagesFile);
+    const QString text = qryGetCaption->next() ? qryGetCaption->value("CAPTION").toString() : QString();
+    qryGetCaption->finish();
+    return text;
+}
+
+QString TMainData::GetCaption(int id)
+{
+    const int language = FieldInt("LANGUAGE_ID");
+    QString text = LookUpCaption(id, language);
+    if (text.isEmpty() && language != LanguageEnglish) text = LookUpCaption(id, LanguageEnglish);
+    return text;
+}
+
+void TMainData::LocalizeComponent(QObject* component)
+{
+    if (!component) return;
+    auto localize = [this](QObject* o) {
+        bool ok = false;
+        const int tag = o->property(TagProperty).toInt(&ok);
+        if (!ok || tag <= CaptionTagBase) return;
+        const char* property = CaptionProperty(o);
+        if (!property) return;
+        const QString text = GetCaption(tag - CaptionTagBase);
+        if (!text.isEmpty()) o->setProperty(property, text);
+    };
+    localize(component);
+    // A Qt window parents its controls in a tree where a form owned them all.
+    for (QObject* child : component->findChildren<QObject*>()) localize(child);
+}
+
+std::optional<TSkinRecord> TMainData::SearchSkin(int skinId)
+{
+    qrySearchSkin->bindValue(":SKIN_ID", skinId);
+    Exec(*qrySearchSkin, SkinsFile);
+    std::optional<TSkinRecord> r;
+    if (qrySearchSkin->next()) {
+        const QSqlRecord rec = qrySearchSkin->record();
+        r = TSkinRecord{rec.value("ID").toInt(),     rec.value("NAME").toString(), rec.value("BOARD_SKIN_ID").toInt(),
+                        rec.value("STONES_ID").toInt(), rec.value("SKIN").toByteArray(), rec.value("FACTOR").toInt()};
+    }
+    qrySearchSkin->finish();
+    return r;
+}
+
+std::optional<TBoardSkinRecord> TMainData::SearchBoardSkins(int boardSkinId)
+{
+    qrySearchBoardSkins->bindValue(":SKIN_ID", boardSkinId);
+    Exec(*qrySearchBoardSkins, SkinsFile);
+    std::optional<TBoardSkinRecord> r;
+    if (qrySearchBoardSkins->next()) {
+        const QSqlRecord rec = qrySearchBoardSkins->record();
+        r = TBoardSkinRecord{rec.value("ID").toInt(), rec.value("FILENAME").toString(), rec.value("BOARD_8x8").toByteArray(),
+                             rec.value("BOARD_10x10").toByteArray(), rec.value("BOARD_OCTAGON").toByteArray()};
+    }
+    qrySearchBoardSkins->finish();
+    return r;
+}
+
+std::optional<TStonesRecord> TMainData::SearchStones(int stoneId)
+{
+    qryStones->bindValue(":STONE_ID", stoneId);
+    Exec(*qryStones, SkinsFile);
+    std::optional<TStonesRecord> r;
+    if (qryStones->next()) {
+        const QSqlRecord rec = qryStones->record();
+        r = TStonesRecord{rec.value("ID").toInt(),           rec.value("ANIMATION").toInt(),
+                          rec.value("SHADOWS").toInt(),      rec.value("ANIMATION_ID").toInt(),
+                          rec.value("WHITE").toByteArray(),  rec.value("BLACK").toByteArray(),
+                          rec.value("WHITE_SHADOW").toByteArray(), rec.value("BLACK_SHADOW").toByteArray()};
+    }
+    qryStones->finish();
+    return r;
+}
+
+std::vector<TAnimationFrame> TMainData::SearchAnimation(int animationId)
+{
+    qryAnimation->bindValue(":ANIMATION_ID", animationId);
+    Exec(*qryAnimation, SkinsFile);
+    std::vector<TAnimationFrame> frames;
+    while (qryAnimation->next()) {
+        const QSqlRecord rec = qryAnimation->record();
+        frames.push_back({rec.value("COUNTER").toInt(), rec.value("IMAGE").toByteArray(),
+                          rec.value("SHADOW_IMAGE").toByteArray()});
+    }
+    qryAnimation->finish();
+    return frames;
+}
+
+} // namespace kelvaris

@@ -1,0 +1,174 @@
+#include "EngineGame.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "EvaluationClasses.h"
+#include "GenericPatternEngine.h"
+#include "Patterns.h"
+#include "PlainEngine.h"
+#include "SyntheticEvaluation.h"
+
+namespace kelvaris::bench {
+
+namespace {
+
+// Search parameters for an engine without statistics files: the linear
+// ProbCut models of a real evaluation, no hand-over to the endgame search.
+std::shared_ptr<TEvaluation> PlainEvaluation()
+{
+    auto ev = std::make_shared<TEvaluation>();
+    ev->Name = "Plain";
+    ev->MidgameModel = {0.92763731836,    0.35612579507,   5.256711795,     -0.00000016357633,
+                        -0.0020063812354, -0.068117683709, -0.010244273165, -0.015539237227,
+                        0.23800748265,    0.019101972885,  -0.041935994234, -0.48338573968};
+    ev->EndgameModel = {0.93871492405,   0.11233630015,   5.6983027945,     -0.0036045239167,
+                        -0.002693589734, -0.010557258447, -0.0036045238533, -0.002693589734,
+                        0.30994274155,   0.013675326863,  -0.02716427496,   -0.61399585331};
+    ev->NoHashDepth = 3;
+    ev->ProbCutT = 1.0;
+    ev->Selective = true;
+    ev->DeepeningReserve = 6;
+    ev->SolveSwitchEmpties = -1;
+    return ev;
+}
+
+bool ApplyMove(TOthelloEngine& e, int move)
+{
+    if (move == PassMove) {
+        e.ToggleSideKeys();
+        e.SwitchPlayer();
+        return true;
+    }
+    TMoveList list;
+    e.GenerateMovesHashed(list);
+    for (TMoveRecord* r = list.First(); r; r = r->Next)
+        if (r->Square == move) {
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+namespace {
+
+// The evaluation of class T with random weights and statistics: the real
+// pattern sets and search parameters, for speed measurements without data.
+template <class T>
+std::shared_ptr<TEvaluation> SyntheticPatterns()
+{
+    auto e = EvaluationShell<T>();
+    FillSyntheticWeights(*e, 1);
+    FillSyntheticNpc(e->NpcTable, 1);
+    FillSyntheticEcc(e->EccTable, 1);
+    e->ConvertAll();
+    return e;
+}
+
+template <class T>
+std::shared_ptr<TEvaluation> Evaluation(int kind, bool synthetic)
+{
+    if (kind != T::BoardKind)
+        throw std::runtime_error(std::string("the evaluation ") + T::EvaluationName + " is not for board kind " +
+                                 std::to_string(kind));
+    if (synthetic) return SyntheticPatterns<T>();
+    return std::make_shared<T>(); // its files, under the current directory
+}
+
+} // namespace
+
+std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name, double hashBits)
+{
+    if (kind != BoardType8x8 && kind != BoardType10x10 && kind != BoardTypeOctagon)
+        throw std::runtime_error("unknown board kind " + std::to_string(kind) + " (use 8, 10 or 88)");
+    if (name == "plain") {
+        auto e = std::make_unique<TPlainEngine>(kind, hashBits);
+        e->Evaluation = PlainEvaluation();
+        return e;
+    }
+    // Pattern evaluations on the generic pattern engine: "synthetic" takes
+    // random weights in the kind's pattern set, the others load their files.
+    const bool synthetic = name == "synthetic";
+    std::shared_ptr<TEvaluation> ev;
+    if (name == "morvik" || (synthetic && kind == BoardType8x8)) ev = Evaluation<TMorvikEvaluation>(kind, synthetic);
+    else if (name == "talsen") ev = Evaluation<TTalsenEvaluation>(kind, false);
+    else if (name == "bot10x10" || (synthetic && kind == BoardType10x10))
+        ev = Evaluation<T10x10Evaluation>(kind, synthetic);
+    else if (name == "bot8x8oct" || (synthetic && kind == BoardTypeOctagon))
+        ev = Evaluation<T8x8OctEvaluation>(kind, synthetic);
+    else
+        throw std::runtime_error("unknown engine \"" + name +
+                                 "\" (known: plain, synthetic, morvik, talsen, bot10x10, bot8x8oct)");
+    return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
+}
+
+PlayerSpec ParsePlayer(const std::string& text, int kind)
+{
+    PlayerSpec p;
+    const auto colon = text.find(':');
+    p.Name = text.substr(0, colon);
+    p.Settings.Depth = colon == std::string::npos ? 4 : std::stoi(text.substr(colon + 1));
+    if (p.Settings.Depth < 0 || p.Settings.Depth > 60) throw std::runtime_error("depth must be 0..60");
+    p.Settings.SolveEmpties = kind == BoardType8x8 ? 14 : 12;
+    return p;
+}
+
+GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSearchInfo& blackSettings,
+                    const TFixedSearchInfo& whiteSettings, const std::vector<int>& opening,
+                    const std::function<void(TOthelloEngine&, int, int)>& onMove)
+{
+    GameRecord g;
+    black.NewGamePosition();
+    if (&white != &black) white.NewGamePosition();
+    auto play = [&](int move) {
+        if (!ApplyMove(black, move) || (&white != &black && !ApplyMove(white, move)))
+            throw std::runtime_error("illegal move " + black.MoveToText(move));
+        g.Moves.push_back(move);
+    };
+    for (int m : opening) play(m);
+    int passes = 0;
+    while (passes < 2) {
+        const bool blackToMove = black.SideToMove == Black;
+        TOthelloEngine& mover = blackToMove ? black : white;
+        int move = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        const int value = mover.ThinkFixed(blackToMove ? blackSettings : whiteSettings, move);
+        g.Seconds[blackToMove ? 0 : 1] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        g.Nodes[blackToMove ? 0 : 1] += mover.NodeCount;
+        play(move);
+        passes = move == PassMove ? passes + 1 : 0;
+        if (onMove) onMove(black, move, value);
+    }
+    g.Moves.resize(g.Moves.size() - 2); // the two closing passes end the game, they are no moves
+    g.FinalScore = black.FinalScore();
+    return g;
+}
+
+std::string BoardText(const TOthelloEngine& e)
+{
+    std::string s = "   ";
+    for (int c = 1; c <= e.BoardSize; ++c) s += std::string(1, static_cast<char>('a' + c - 1)) + " ";
+    s += "\n";
+    for (int r = 1; r <= e.BoardSize; ++r) {
+        std::string row = std::to_string(r);
+        s += (row.size() < 2 ? " " : "") + row + " ";
+        for (int c = 1; c <= e.BoardSize; ++c) {
+            const int v = e.Board[r * e.Width + c];
+            s += v == Black ? "X " : v == White ? "O " : v == Empty ? ". " : "  ";
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+std::string MovesText(const TOthelloEngine& e, const std::vector<int>& moves)
+{
+    std::string s;
+    for (int m : moves) s += m == PassMove ? "pa" : e.MoveToText(m);
+    return s;
+}
+
+} // namespace kelvaris::bench

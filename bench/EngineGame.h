@@ -1,0 +1,45 @@
+// Engines for the bench and engine-against-engine games.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OthelloEngine.h"
+#include "Valcon.h"
+
+namespace kelvaris::bench {
+
+// The engine called `name` for a board kind (8, 10 or 88), with its
+// evaluation: "plain" (disc count), "synthetic" (the kind's pattern set with
+// random weights), or an evaluation loaded from its files: "morvik",
+// "talsen" (8x8), "bot10x10", "bot8x8oct".
+std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name = "plain", double hashBits = 20);
+
+// A player of a match: an engine name and its fixed settings, written
+// NAME or NAME:DEPTH (the exact solve starts at a depth that suits the board).
+struct PlayerSpec {
+    std::string Name = "plain";
+    TFixedSearchInfo Settings;
+};
+PlayerSpec ParsePlayer(const std::string& text, int kind);
+
+struct GameRecord {
+    std::vector<int> Moves;    // squares, PassMove for a pass
+    int FinalScore = 0;        // black minus white, empties to the winner
+    int64_t Nodes[2] = {0, 0}; // black, white
+    double Seconds[2] = {0, 0};
+};
+
+// Plays a game from the start position after `opening` (legal squares);
+// onMove is called after every move with the position after it.
+GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSearchInfo& blackSettings,
+                    const TFixedSearchInfo& whiteSettings, const std::vector<int>& opening,
+                    const std::function<void(TOthelloEngine&, int move, int value)>& onMove = {});
+
+// The board as text, row 1 at the top: X black, O white, . empty.
+std::string BoardText(const TOthelloEngine& e);
+std::string MovesText(const TOthelloEngine& e, const std::vector<int>& moves);
+
+} // namespace kelvaris::bench

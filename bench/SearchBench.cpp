@@ -1,0 +1,157 @@
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Commands.h"
+#include "EngineGame.h"
+
+using namespace kelvaris;
+using namespace kelvaris::bench;
+
+namespace {
+
+int ParseKind(const std::string& s)
+{
+    const int kind = std::stoi(s);
+    if (kind != BoardType8x8 && kind != BoardType10x10 && kind != BoardTypeOctagon)
+        throw std::runtime_error("KIND must be 8, 10 or 88");
+    return kind;
+}
+
+// A reproducible position: a game of moves drawn by a fixed linear
+// congruential sequence, stopped at the given number of empty squares.
+void FixedPosition(TOthelloEngine& e, int empties)
+{
+    uint32_t seed = 20240601u;
+    for (;;) {
+        e.NewGamePosition();
+        while (e.Empties > empties) {
+            TMoveList list;
+            e.GenerateMovesHashed(list);
+            int n = 0;
+            for (TMoveRecord* r = list.First(); r; r = r->Next) ++n;
+            if (n == 0) {
+                e.SwitchPlayer();
+                const bool over = e.CountMoves() == 0;
+                e.SwitchPlayer();
+                if (over) break;
+                e.ToggleSideKeys();
+                e.SwitchPlayer();
+                continue;
+            }
+            seed = seed * 134775813u + 1u;
+            TMoveRecord* r = list.First();
+            for (int k = static_cast<int>((uint64_t(seed) * n) >> 32); k > 0; --k) r = r->Next;
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+        }
+        if (e.Empties == empties) break;
+    }
+    TBoard b = e.Board;
+    e.SetPosition(b, e.SideToMove);
+}
+
+// Openings: every line of two plies from the start, in move-list order.
+std::vector<std::vector<int>> TwoPlyOpenings(TOthelloEngine& e)
+{
+    std::vector<std::vector<int>> lines;
+    e.NewGamePosition();
+    TMoveList first;
+    e.GenerateMovesHashed(first);
+    for (TMoveRecord* a = first.First(); a; a = a->Next) {
+        e.MakeMove(*a);
+        e.SwitchPlayer();
+        TMoveList second;
+        e.GenerateMovesHashed(second);
+        for (TMoveRecord* b = second.First(); b; b = b->Next) lines.push_back({a->Square, b->Square});
+        e.SwitchPlayer();
+        e.UndoMove(*a);
+    }
+    return lines;
+}
+
+} // namespace
+
+int RunSearch(const Args& args)
+{
+    if (args.size() < 2 || args.size() > 4)
+        throw std::runtime_error("usage: search KIND DEPTH [EMPTIES [ENGINE]]");
+    const int kind = ParseKind(args[0]);
+    const int depth = std::stoi(args[1]);
+    if (depth < 0 || depth > 60) throw std::runtime_error("DEPTH must be 0..60");
+    auto e = MakeBenchEngine(kind, args.size() > 3 ? args[3] : "plain");
+    const int empties = args.size() > 2 ? std::stoi(args[2]) : e->SquareCount() - 20;
+    if (empties < 1 || empties > e->SquareCount() - 4) throw std::runtime_error("EMPTIES out of range");
+    FixedPosition(*e, empties);
+    TFixedSearchInfo info;
+    info.Depth = depth;
+    info.SolveEmpties = depth >= empties ? empties : 0; // a depth reaching the end solves exactly
+    int move = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t value = e->ThinkFixed(info, move);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%s", BoardText(*e).c_str());
+    std::printf("search %d, %d empties, %s to move, %s %d: value %.3f, best move %s, %lld nodes in %.3f s, %.0f nodes/s\n",
+                kind, empties, e->SideToMove == Black ? "black" : "white",
+                info.SolveEmpties ? "exact solve" : "depth", info.SolveEmpties ? empties : depth, value / 1e6,
+                move == PassMove ? "pass" : e->MoveToText(move).c_str(), static_cast<long long>(e->NodeCount), s,
+                s > 0 ? e->NodeCount / s : 0.0);
+    return 0;
+}
+
+int RunMatch(const Args& args)
+{
+    if (args.size() < 3 || args.size() > 4)
+        throw std::runtime_error("usage: match KIND PLAYER_A PLAYER_B [OPENINGS]  (PLAYER: NAME[:DEPTH])");
+    const int kind = ParseKind(args[0]);
+    const PlayerSpec a = ParsePlayer(args[1], kind), b = ParsePlayer(args[2], kind);
+    auto ea = MakeBenchEngine(kind, a.Name), eb = MakeBenchEngine(kind, b.Name);
+    auto openings = TwoPlyOpenings(*ea);
+    if (args.size() > 3) openings.resize(std::min<size_t>(openings.size(), std::stoul(args[3])));
+    double points = 0;
+    int64_t nodes[2] = {0, 0};
+    double seconds[2] = {0, 0};
+    int games = 0;
+    for (const auto& opening : openings)
+        for (int aIsBlack = 1; aIsBlack >= 0; --aIsBlack) {
+            TOthelloEngine& black = aIsBlack ? *ea : *eb;
+            TOthelloEngine& white = aIsBlack ? *eb : *ea;
+            const GameRecord g =
+                PlayGame(black, white, aIsBlack ? a.Settings : b.Settings, aIsBlack ? b.Settings : a.Settings, opening);
+            const int forA = aIsBlack ? g.FinalScore : -g.FinalScore;
+            points += forA > 0 ? 1 : forA == 0 ? 0.5 : 0;
+            nodes[aIsBlack ? 0 : 1] += g.Nodes[0];
+            nodes[aIsBlack ? 1 : 0] += g.Nodes[1];
+            seconds[aIsBlack ? 0 : 1] += g.Seconds[0];
+            seconds[aIsBlack ? 1 : 0] += g.Seconds[1];
+            ++games;
+            std::printf("game %3d  A %s  %+4d for A  %s\n", games, aIsBlack ? "black" : "white", forA,
+                        MovesText(black, g.Moves).c_str());
+        }
+    std::printf("A = %s, B = %s on %d: A scores %.1f of %d; nodes A %lld (%.1f s), B %lld (%.1f s)\n",
+                args[1].c_str(), args[2].c_str(), kind, points, games, static_cast<long long>(nodes[0]), seconds[0],
+                static_cast<long long>(nodes[1]), seconds[1]);
+    return 0;
+}
+
+int RunPlay(const Args& args)
+{
+    if (args.empty() || args.size() > 3) throw std::runtime_error("usage: play KIND [PLAYER_BLACK [PLAYER_WHITE]]");
+    const int kind = ParseKind(args[0]);
+    const PlayerSpec pb = ParsePlayer(args.size() > 1 ? args[1] : "plain:4", kind);
+    const PlayerSpec pw = ParsePlayer(args.size() > 2 ? args[2] : "plain:4", kind);
+    auto black = MakeBenchEngine(kind, pb.Name), white = MakeBenchEngine(kind, pw.Name);
+    std::printf("%s", BoardText(*black).c_str());
+    int ply = 0;
+    const GameRecord g =
+        PlayGame(*black, *white, pb.Settings, pw.Settings, {}, [&](TOthelloEngine& e, int move, int value) {
+            ++ply;
+            if (move == PassMove && e.CountMoves() == 0) return; // the closing passes
+            const char* who = e.SideToMove == White ? "black" : "white"; // the mover has just switched
+            std::printf("\n%d. %s %s (%.2f)\n%s", ply, who, move == PassMove ? "passes" : e.MoveToText(move).c_str(),
+                        value / 1e6, BoardText(e).c_str());
+        });
+    std::printf("\n%s\nresult: black %s by %d\n", MovesText(*black, g.Moves).c_str(),
+                g.FinalScore > 0 ? "wins" : g.FinalScore < 0 ? "loses" : "draws", g.FinalScore < 0 ? -g.FinalScore : g.FinalScore);
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Progress texts of a search: score, nodes, best line, depth, root move.
+#include <cmath>
+#include <string>
+
+#include "OthelloEngine.h"
+
+namespace kelvaris {
+
+namespace {
+
+// Fixed decimals with halves rounded away from zero, as the status panels
+// have always shown them; minDigits pads the integer part with zeros.
+std::string FormatFixed(double x, int decimals, int minDigits = 1)
+{
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    const double r = std::round(x * scale); // halves away from zero
+    if (!std::isfinite(r)) return "0";
+    const bool negative = r < 0;
+    const unsigned long long units = static_cast<unsigned long long>(std::fabs(r));
+    const unsigned long long p = static_cast<unsigned long long>(scale);
+    std::string whole = std::to_string(units / p);
+    if (static_cast<int>(whole.size()) < minDigits) whole.insert(0, minDigits - whole.size(), '0');
+    std::string text = negative && units != 0 ? "-" + whole : whole;
+    if (decimals > 0) {
+        std::string frac = std::to_string(units % p);
+        frac.insert(0, decimals - frac.size(), '0');
+        text += "." + frac;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string TOthelloEngine::ScoreText(double score, double percent)
+{
+    if (percent < 0) return FormatFixed(score, 3);
+    if (percent == 100 || percent == 0) return FormatFixed(score, 0) + "  [100%]";
+    return FormatFixed(score, 0) + "  [" + FormatFixed(percent, 0, 2) + "%]";
+}
+
+void TOthelloEngine::ReportScore(double score, double percent)
+{
+    if (OnScore) OnScore(*this, ScoreText(score, percent));
+}
+
+void TOthelloEngine::ReportNodes()
+{
+    if (OnNodes) OnNodes(*this, std::to_string(NodeCount));
+}
+
+void TOthelloEngine::ReportDepth(int depth)
+{
+    if (OnDepth) OnDepth(*this, std::to_string(depth));
+}
+
+void TOthelloEngine::ReportMoveProgress(int i, int n, int square)
+{
+    if (!OnMoveProgress) return;
+    OnMoveProgress(*this, "[" + std::to_string(i) + "/" + std::to_string(n) + "] " + MoveToText(square));
+}
+
+void TOthelloEngine::ReportBestLine(int depth)
+{
+    std::string s;
+    BestLine(ShowWholeLine ? depth : 1, s);
+    if (OnBestLine) OnBestLine(*this, s);
+}
+
+std::string TOthelloEngine::BestLine(int depth)
+{
+    std::string s;
+    BestLine(depth, s);
+    return s;
+}
+
+void TOthelloEngine::BestLine(int depth, std::string& s)
+{
+    s.clear();
+    if (depth <= 0) return;
+    const THashEntry* e = HashTable->Probe(HashIndex, HashLock);
+    if (!e) {
+        s = " ";
+        return;
+    }
+    const int move = e->BestMove;
+    std::string rest;
+    if (move == PassMove) {
+        s = "pa ";
+        SwitchPlayer();
+        ToggleSideKeys();
+        BestLine(depth - 1, rest);
+        RestoreSideKeys();
+        SwitchPlayer();
+        s += rest;
+        return;
+    }
+    TMoveList list;
+    GenerateMovesHashed(list);
+    TMoveRecord* r = list.First();
+    while (r && r->Square != move) r = r->Next;
+    if (!r) {
+        s = "ERROR";
+        return;
+    }
+    s = MoveToText(move) + " ";
+    MakeMove(*r);
+    SwitchPlayer();
+    BestLine(depth - 1, rest);
+    SwitchPlayer();
+    UndoMove(*r);
+    s += rest;
+}
+
+} // namespace kelvaris

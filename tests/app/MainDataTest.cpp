@@ -1,0 +1,271 @@
+// The settings data module on copies of the built databases.
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "GlobalModule_U.h"
+#include "MainData_U.h"
+#include "StartUp.h"
+#include "TestData.h"
+
+using namespace kelvaris;
+using kelvaris::test::TDataDir;
+
+namespace {
+
+// What the settings row's lookup and calculated fields must show, read by
+// joining the tables directly.
+struct TExpected {
+    std::string EngineName, EngineFile, EngineBoard, FixedLevel, MiddleDepth, SolveDepth, TimeToUse, Bigness, Stones, BookName;
+};
+
+TExpected Expect(const TDataDir& data)
+{
+    const auto r = data.Rows("Kelvaris.qdb",
+                             "SELECT E.NAME, E.FILENAME, E.BOARD_TYPE, S.USE_FIXED_DEPTH, S.MIDDLE_DEPTH, S.SOLVE_DEPTH, "
+                             "S.TIME_TO_USE, H.BIGNESS, R.STONES, "
+                             "  (SELECT BOOK_NAME FROM ENGINE_BOOKS B WHERE B.ENGINE_ID = U.ENGINE_ID AND B.SEARCH_ID = U.SEARCH_ID) "
+                             "FROM USER_OPTIONS U JOIN ENGINES E ON E.ID = U.ENGINE_ID "
+                             "JOIN SEARCH_DEFINITIONS S ON S.ID = U.SEARCH_ID JOIN HASH_OPTIONS H ON H.ID = U.HASH_ID "
+                             "JOIN BOOK_RANDOMNESS R ON R.ID = U.BOOK_RANDOMNESS_ID ORDER BY U.ID LIMIT 1");
+    EXPECT_EQ(r.size(), 1u);
+    const auto& v = r.at(0);
+    return {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9] == "<null>" ? "" : v[9]};
+}
+
+void ExpectFields(const TMainData& md, const TExpected& e)
+{
+    EXPECT_EQ(md.FieldText("ENGINE_NAME").toStdString(), e.EngineName);
+    EXPECT_EQ(md.FieldText("ENGINE_FILENAME").toStdString(), e.EngineFile);
+    EXPECT_EQ(std::to_string(md.FieldInt("ENGINE_BOARD")), e.EngineBoard);
+    EXPECT_EQ(std::to_string(md.FieldInt("USE_FIXED_LEVEL")), e.FixedLevel);
+    EXPECT_EQ(std::to_string(md.FieldInt("MIDDLE_GAME_DEPTH")), e.MiddleDepth);
+    EXPECT_EQ(std::to_string(md.FieldInt("SOLVE_DEPTH")), e.SolveDepth);
+    EXPECT_EQ(std::to_string(md.FieldInt("TIME_TO_USE")), e.TimeToUse);
+    EXPECT_DOUBLE_EQ(md.FieldDouble("HASH_BIGNESS"), std::stod(e.Bigness));
+    EXPECT_EQ(std::to_string(md.FieldInt("BOOK_RANDOM_STONES")), e.Stones);
+    EXPECT_EQ(md.FieldText("BOOK_NAME").toStdString(), e.BookName);
+}
+
+} // namespace
+
+TEST(MainData, ReadsTheShippedSettingsRow)
+{
+    TDataDir data;
+    TMainData md;
+    EXPECT_EQ(MainData, &md);
+    // The connections are the ones every query names.
+    for (const QString& name : {TMainData::KelvarisDB, TMainData::LanguageDB, TMainData::SkinsDB})
+        EXPECT_TRUE(QSqlDatabase::contains(name)) << name.toStdString();
+
+    EXPECT_EQ(md.FieldInt("ID"), 1);
+    EXPECT_EQ(md.FieldInt("LANGUAGE_ID"), 1);
+    EXPECT_EQ(md.FieldInt("ENGINE_ID"), 2);
+    EXPECT_EQ(md.FieldText("ENGINE_NAME"), "MORVIK");
+    EXPECT_EQ(md.FieldInt("ENGINE_BOARD"), 8);
+    ExpectFields(md, Expect(data));
+    EXPECT_FALSE(md.FieldText("BOOK_NAME").isEmpty());
+    EXPECT_THROW(md.Field("NO_SUCH_FIELD"), std::runtime_error);
+
+    // The four game kinds sit at the ids the game-kind commands write.
+    ASSERT_EQ(md.qryEngines.RowCount(), 4);
+    const char* keys[] = {"TALSEN", "MORVIK", "BRENK_10x10", "BRENK_OCTAGON"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(md.qryEngines.Value(i, "ID").toInt(), i + 1);
+        EXPECT_EQ(md.qryEngines.Value(i, "NAME").toString().toStdString(), keys[i]);
+    }
+}
+
+TEST(MainData, WritesMoveTheLookupsAtOnceAndPersist)
+{
+    TDataDir data;
+    auto md = std::make_unique<TMainData>();
+    for (int engine = 1; engine <= md->qryEngines.RowCount(); ++engine)
+        for (int row = 0; row < md->qrySearchDefinitions.RowCount(); ++row) {
+            const int search = md->qrySearchDefinitions.Value(row, "ID").toInt();
+            SCOPED_TRACE("engine " + std::to_string(engine) + ", level " + std::to_string(search));
+            md->SetField("ENGINE_ID", engine);
+            md->SetField("SEARCH_ID", search);
+            ExpectFields(*md, Expect(data)); // the joins read what was written to the file
+        }
+    md->SetField("ENGINE_ID", 4);
+    md->SetField("SEARCH_ID", 2);
+    md->SetField("HASH_ID", 1);
+    md->SetField("BOOK_RANDOMNESS_ID", 1);
+    md->SetField("LANGUAGE_ID", 3);
+    md->SetField("FORM_LEFT", -120); // left of the primary screen
+    const TExpected written = Expect(data);
+    EXPECT_EQ(written.EngineName, "BRENK_OCTAGON");
+    EXPECT_EQ(written.Bigness, "16.0");
+    EXPECT_EQ(written.Stones, "0");
+    md.reset();
+
+    TMainData again;
+    EXPECT_EQ(again.FieldInt("ENGINE_ID"), 4);
+    EXPECT_EQ(again.FieldInt("LANGUAGE_ID"), 3);
+    EXPECT_EQ(again.FieldInt("FORM_LEFT"), -120);
+    ExpectFields(again, written);
+}
+
+TEST(MainData, OnlyTheSettingsRowIsEverWritten)
+{
+    TDataDir data;
+    // A second row, which the program must neither read nor touch.
+    data.Exec("Kelvaris.qdb", "INSERT INTO USER_OPTIONS SELECT 9, 3, 3, 2, 0, 2, 0, 1, 3, 0, 1, 9, 11, 12, 13, 14, 1, 0 "
+                              "FROM USER_OPTIONS WHERE ID = 1");
+    const std::string lists = data.Dump("Kelvaris.qdb", {"USER_OPTIONS"});
+    const std::string whole = data.Dump("Kelvaris.qdb");
+    QFile languages(data.File("Languages.qdb")), skins(data.File("Skins.qdb"));
+    ASSERT_TRUE(languages.open(QIODevice::ReadOnly) && skins.open(QIODevice::ReadOnly));
+    const QByteArray languagesBytes = languages.readAll(), skinsBytes = skins.readAll();
+    languages.close();
+    skins.close();
+    const auto row9 = data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 9");
+
+    {
+        TMainData md;
+        EXPECT_EQ(md.FieldInt("ID"), 1);
+        EXPECT_EQ(md.FieldInt("LANGUAGE_ID"), 1);
+        const char* columns[] = {"LANGUAGE_ID", "ENGINE_ID", "START_AS_BLACK", "USE_BOOK", "HASH_ID", "ANIMATION",
+                                 "ANALYSE_MODE", "BOOK_RANDOMNESS_ID", "SHADOWS", "SEARCH_ID", "FORM_LEFT", "FORM_TOP",
+                                 "FORM_WIDTH", "FORM_HEIGHT", "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+        for (const char* c : columns) md.SetField(c, 1);
+        md.GetCaption(1);
+        md.SearchSkin(1);
+        md.SearchAnimation(1);
+
+        // Refused writes leave the row as it was.
+        const auto before = data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 1");
+        const struct {
+            const char* Column;
+            int Value;
+        } refused[] = {{"ID", 5},          {"ENGINE_NAME", 1}, {"BOOK_NAME", 1},           {"NO_SUCH", 1},
+                       {"ENGINE_ID", 5},   {"SEARCH_ID", 0},   {"HASH_ID", 99},            {"BOOK_RANDOMNESS_ID", -1},
+                       {"SKIN_ID", 9999},  {"FORM_LEFT", 40000}, {"FORM_TOP", -40000},     {"LANGUAGE_ID", -1},
+                       {"LANGUAGE_ID", 70000}};
+        for (const auto& r : refused)
+            EXPECT_THROW(md.SetField(r.Column, r.Value), std::runtime_error) << r.Column << " := " << r.Value;
+        EXPECT_EQ(data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 1"), before);
+        EXPECT_EQ(md.FieldInt("ENGINE_ID"), 1);
+
+        // The language and skin databases are open read only.
+        for (const QString& connection : {TMainData::LanguageDB, TMainData::SkinsDB}) {
+            QSqlQuery q(QSqlDatabase::database(connection, false));
+            EXPECT_FALSE(q.exec("CREATE TABLE INTRUDER (X INTEGER)")) << connection.toStdString();
+        }
+    }
+    EXPECT_EQ(data.Dump("Kelvaris.qdb", {"USER_OPTIONS"}), lists);
+    EXPECT_EQ(data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 9"), row9);
+    EXPECT_NE(data.Dump("Kelvaris.qdb"), whole); // the settings row did change
+    ASSERT_TRUE(languages.open(QIODevice::ReadOnly) && skins.open(QIODevice::ReadOnly));
+    EXPECT_EQ(languages.readAll(), languagesBytes);
+    EXPECT_EQ(skins.readAll(), skinsBytes);
+}
+
+TEST(MainData, TheFirstSettingsRowByIdIsTheOne)
+{
+    TDataDir data;
+    data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ID = 20 WHERE ID = 1;"
+                              "INSERT INTO USER_OPTIONS SELECT 30, 2, 1, 0, 1, 5, 1, 0, 1, 1, 1, 3, 0, 0, 0, 0, 0, 1 "
+                              "FROM USER_OPTIONS;"
+                              "INSERT INTO USER_OPTIONS SELECT 7, 3, 3, 2, 1, 4, 1, 0, 1, 1, 1, 5, 0, 0, 0, 0, 0, 1 "
+                              "FROM USER_OPTIONS WHERE ID = 20;");
+    TMainData md;
+    EXPECT_EQ(md.FieldInt("ID"), 7);
+    EXPECT_EQ(md.FieldInt("LANGUAGE_ID"), 3);
+    EXPECT_EQ(md.FieldText("ENGINE_NAME"), "BRENK_10x10");
+    md.SetField("ENGINE_ID", 1);
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT ENGINE_ID FROM USER_OPTIONS WHERE ID = 7"), "1");
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT ENGINE_ID FROM USER_OPTIONS WHERE ID = 20"), "2");
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT ENGINE_ID FROM USER_OPTIONS WHERE ID = 30"), "1");
+}
+
+TEST(MainData, BookNameIsWholeOrEmpty)
+{
+    TDataDir data;
+    const std::string longName = "Morvik_Opening_Book_Learned_At_Depth_14"; // 39 characters
+    data.Exec("Kelvaris.qdb", "UPDATE ENGINE_BOOKS SET BOOK_NAME = '" + longName + "' WHERE ENGINE_ID = 2 AND SEARCH_ID = 4;"
+                              "UPDATE ENGINE_BOOKS SET BOOK_NAME = '" + longName + "_Twin' WHERE ENGINE_ID = 2 AND SEARCH_ID = 5;"
+                              "DELETE FROM ENGINE_BOOKS WHERE ENGINE_ID = 3 AND SEARCH_ID = 4;"
+                              "UPDATE USER_OPTIONS SET ENGINE_ID = 2, SEARCH_ID = 4;");
+    TMainData md;
+    EXPECT_EQ(md.FieldText("BOOK_NAME").toStdString(), longName);
+    md.SetField("SEARCH_ID", 5);
+    EXPECT_EQ(md.FieldText("BOOK_NAME").toStdString(), longName + "_Twin");
+    md.SetField("ENGINE_ID", 3);
+    md.SetField("SEARCH_ID", 4);
+    EXPECT_EQ(md.FieldText("BOOK_NAME"), "");
+    EXPECT_EQ(md.FieldText("ENGINE_NAME"), "BRENK_10x10"); // the lookups still follow
+}
+
+// Whatever is wrong with the data, the program stops at start-up with one
+// message that says what, and leaves nothing open or created behind it.
+TEST(MainData, UnusableDataGivesOneClearError)
+{
+    const struct {
+        const char* Damage;
+        const char* File; // nullptr: delete File2 instead of running SQL
+        std::string Sql;
+        const char* Missing;
+        const char* Message;
+    } cases[] = {
+        {"no settings database", nullptr, "", "Kelvaris.qdb", "The database \"Kelvaris.qdb\" is missing from"},
+        {"no language database", nullptr, "", "Languages.qdb", "The database \"Languages.qdb\" is missing from"},
+        {"no skin database", nullptr, "", "Skins.qdb", "The database \"Skins.qdb\" is missing from"},
+        {"missing table", "Kelvaris.qdb", "DROP TABLE ENGINE_BOOKS", nullptr, "table ENGINE_BOOKS is missing"},
+        {"missing column", "Kelvaris.qdb", "ALTER TABLE SEARCH_DEFINITIONS DROP COLUMN TIME_TO_USE", nullptr,
+         "column SEARCH_DEFINITIONS.TIME_TO_USE is missing"},
+        {"missing settings column", "Kelvaris.qdb", "ALTER TABLE USER_OPTIONS DROP COLUMN GAME_INFO_SHOWN", nullptr,
+         "column USER_OPTIONS.GAME_INFO_SHOWN is missing"},
+        {"missing caption column", "Languages.qdb", "ALTER TABLE LANGUAGE_CAPTIONS DROP COLUMN CAPTION", nullptr,
+         "column LANGUAGE_CAPTIONS.CAPTION is missing"},
+        {"missing skin table", "Skins.qdb", "DROP TABLE ANIMATIONS", nullptr, "table ANIMATIONS is missing"},
+        {"no settings row", "Kelvaris.qdb", "DELETE FROM USER_OPTIONS", nullptr, "has no settings row"},
+        {"huge hash table", "Kelvaris.qdb", "UPDATE HASH_OPTIONS SET BIGNESS = 40 WHERE ID = 9", nullptr,
+         "asks for 2^40 hash entries; the program allows 2^10 to 2^28"},
+        {"tiny hash table", "Kelvaris.qdb", "UPDATE HASH_OPTIONS SET BIGNESS = 9.5 WHERE ID = 1", nullptr, "2^9.5"},
+        {"hash size not a number", "Kelvaris.qdb", "UPDATE HASH_OPTIONS SET BIGNESS = 'big' WHERE ID = 1", nullptr,
+         "HASH_OPTIONS row 1"},
+        {"unknown game kind", "Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 9", nullptr,
+         "ENGINE_ID 9 names no row of ENGINES"},
+        {"unknown level", "Kelvaris.qdb", "UPDATE USER_OPTIONS SET SEARCH_ID = 0", nullptr, "SEARCH_ID 0 names no row"},
+        {"unknown board kind", "Kelvaris.qdb", "UPDATE ENGINES SET BOARD_TYPE = 12 WHERE ID = 3", nullptr,
+         "board kind 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TDataDir data;
+        if (c.File) data.Exec(c.File, c.Sql);
+        else ASSERT_TRUE(QFile::remove(data.File(c.Missing)));
+        try {
+            CreateDataModules(*QCoreApplication::instance());
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(MainData, nullptr);
+        EXPECT_EQ(GlobalModule, nullptr);
+        EXPECT_TRUE(QCoreApplication::instance()->findChildren<TMainData*>().isEmpty());
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+        if (c.Missing) {
+            EXPECT_FALSE(QFile::exists(data.File(c.Missing))) << "created";
+        }
+    }
+
+    // With the data whole again the same start-up goes through.
+    TDataDir data;
+    CreateDataModules(*QCoreApplication::instance());
+    ASSERT_NE(MainData, nullptr);
+    ASSERT_NE(GlobalModule, nullptr);
+    delete GlobalModule;
+    delete MainData;
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}

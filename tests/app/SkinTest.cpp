@@ -1,0 +1,229 @@
+// The program skin and the pictures of every shipped skin.
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "DataRules.h"
+#include "GlobalModule_U.h"
+#include "MainData_U.h"
+#include "TestData.h"
+
+using namespace kelvaris;
+using kelvaris::test::TDataDir;
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
+// Makes skin 1 (and 2) hold the given SKIN blobs, whatever the build shipped.
+void SetSkinBlob(const TDataDir& data, int id, const std::string& hexBlob)
+{
+    data.Exec("Skins.qdb", "INSERT OR REPLACE INTO SKINS (ID, NAME, BOARD_SKIN_ID, STONES_ID, SKIN, FACTOR) VALUES (" +
+                               std::to_string(id) + ", 'Test " + std::to_string(id) + "', " + std::to_string(id) + ", " +
+                               std::to_string(id) + ", x'" + hexBlob + "', 80)");
+}
+
+class ProgramSkin : public ::testing::Test {
+protected:
+    void SetUp() override { qApp->setStyleSheet(Before); }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+    const QString Before = "QLabel { color: #010203; }";
+    TDataDir Data;
+};
+
+QColor LabelColour()
+{
+    QLabel label("x");
+    label.ensurePolished();
+    return label.palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+TEST_F(ProgramSkin, StoredStyleSheetRestylesTheApplication)
+{
+    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; } /* Ξύλο */")));
+    SetSkinBlob(Data, 2, Hex(CompressStyleSheet("QLabel { color: #654321; }")));
+    TMainData md;
+    md.SetField("SKIN_ID", 1);
+    TGlobalModule gm(md);
+    EXPECT_EQ(GlobalModule, &gm);
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8("QLabel { color: #123456; } /* Ξύλο */"));
+    EXPECT_EQ(LabelColour(), QColor("#123456"));
+
+    md.SetField("SKIN_ID", 2);
+    gm.LoadProgramSkin();
+    EXPECT_EQ(LabelColour(), QColor("#654321"));
+    EXPECT_EQ(gm.ProgramStyleSheet(), qApp->styleSheet());
+}
+
+TEST_F(ProgramSkin, EmptyOrMissingSkinLeavesTheStyle)
+{
+    const struct {
+        const char* Case;
+        std::string Blob; // empty: no SKINS row at all
+    } cases[] = {
+        {"empty blob", "''"},
+        {"compressed empty sheet", "x'" + Hex(CompressStyleSheet("")) + "'"},
+        {"no skin row", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Data.Exec("Skins.qdb", "DELETE FROM SKINS");
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+        if (!c.Blob.empty())
+            Data.Exec("Skins.qdb", "INSERT INTO SKINS (ID, NAME, BOARD_SKIN_ID, STONES_ID, SKIN, FACTOR) VALUES (1, 'E', 1, 1, " +
+                                       c.Blob + ", 80)");
+        TMainData md;
+        TGlobalModule gm(md);
+        EXPECT_EQ(qApp->styleSheet(), Before);
+        EXPECT_TRUE(gm.ProgramStyleSheet().isEmpty());
+    }
+}
+
+TEST_F(ProgramSkin, DamagedSkinIsAnErrorAndChangesNothing)
+{
+    auto blob = CompressStyleSheet("QLabel { color: #123456; }");
+    blob.resize(blob.size() - 3);
+    SetSkinBlob(Data, 1, Hex(blob));
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+    TMainData md;
+    try {
+        TGlobalModule gm(md);
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Skins.qdb: skin 1"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(qApp->styleSheet(), Before);
+    EXPECT_EQ(GlobalModule, nullptr);
+}
+
+namespace {
+
+QImage Decode(const QByteArray& bytes, const char* format, const std::string& what)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, format);
+    QImage image = reader.read();
+    EXPECT_FALSE(image.isNull()) << what << ": " << reader.errorString().toStdString();
+    return image;
+}
+
+int Brightness(const QImage& image)
+{
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return c.red() + c.green() + c.blue();
+}
+
+// A stone-like picture: square, with an alpha channel, clear at the corners
+// and solid in the middle.
+void ExpectDisc(const QImage& image, const std::string& what)
+{
+    ASSERT_FALSE(image.isNull()) << what;
+    EXPECT_EQ(image.width(), image.height()) << what;
+    EXPECT_TRUE(image.hasAlphaChannel()) << what;
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << what;
+    EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1).alpha(), 0) << what;
+}
+
+} // namespace
+
+// Each skin gives the board view what it draws: three square JPEG boards,
+// two stones with alpha of one size, and flip frames of the stones' size in
+// COUNTER order from white to black.
+TEST(ShippedSkins, PicturesDecodeWithTheSizesTheBoardViewNeeds)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build has no skin generator, so Skins.qdb holds no skins";
+    TDataDir data;
+    TMainData md;
+    ASSERT_GE(md.qrySkins.RowCount(), 2) << "the program ships at least two skins";
+    for (int row = 0; row < md.qrySkins.RowCount(); ++row) {
+        const int id = md.qrySkins.Value(row, "ID").toInt();
+        const std::string name = md.qrySkins.Value(row, "NAME").toString().toStdString();
+        SCOPED_TRACE("skin " + std::to_string(id) + " " + name);
+        const auto skin = md.SearchSkin(id);
+        ASSERT_TRUE(skin);
+        EXPECT_FALSE(skin->Name.isEmpty());
+        EXPECT_GE(skin->Factor, 50);
+        EXPECT_LE(skin->Factor, 200);
+        const std::string sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(skin->Skin.constData()),
+                                                       static_cast<std::size_t>(skin->Skin.size()));
+        EXPECT_FALSE(sheet.empty());
+
+        const auto boards = md.SearchBoardSkins(skin->BoardSkinId);
+        ASSERT_TRUE(boards);
+        for (int kind : {8, 10, 88}) {
+            const QImage board = Decode(boards->Board(kind), "jpeg", "board " + std::to_string(kind));
+            EXPECT_EQ(board.width(), board.height()) << kind;
+            EXPECT_GE(board.width(), 400) << kind;
+        }
+
+        const auto stones = md.SearchStones(skin->StonesId);
+        ASSERT_TRUE(stones);
+        const QImage white = Decode(stones->White, "png", "white");
+        const QImage black = Decode(stones->Black, "png", "black");
+        ExpectDisc(white, "white");
+        ExpectDisc(black, "black");
+        EXPECT_EQ(white.size(), black.size());
+        EXPECT_GT(Brightness(white), Brightness(black));
+        EXPECT_FALSE(Decode(stones->WhiteShadow, "png", "white shadow").isNull());
+        EXPECT_FALSE(Decode(stones->BlackShadow, "png", "black shadow").isNull());
+
+        const auto frames = md.SearchAnimation(stones->AnimationId);
+        if (stones->Animation != 1) continue;
+        ASSERT_GE(frames.size(), 2u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            if (i > 0) {
+                EXPECT_GT(frames[i].Counter, frames[i - 1].Counter);
+            }
+            const QImage frame = Decode(frames[i].Image, "png", "frame " + std::to_string(i));
+            ExpectDisc(frame, "frame " + std::to_string(i));
+            EXPECT_EQ(frame.size(), white.size());
+            if (stones->Shadows == 1) {
+                EXPECT_FALSE(Decode(frames[i].ShadowImage, "png", "shadow frame " + std::to_string(i)).isNull());
+            }
+        }
+        EXPECT_GT(Brightness(Decode(frames.front().Image, "png", "first")),
+                  Brightness(Decode(frames.back().Image, "png", "last")));
+    }
+}
+
+// Every shipped style sheet parses: Qt only warns about a broken one.
+TEST(ShippedSkins, StyleSheetsParse)
+{
+    TDataDir data;
+    TMainData md;
+    static QStringList warnings;
+    const auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg) warnings << text;
+    });
+    for (int row = 0; row < md.qrySkins.RowCount(); ++row) {
+        md.SetField("SKIN_ID", md.qrySkins.Value(row, "ID").toInt());
+        TGlobalModule gm(md);
+        QLabel label("x");
+        label.ensurePolished();
+        EXPECT_FALSE(gm.ProgramStyleSheet().isEmpty());
+    }
+    qInstallMessageHandler(previous);
+    qApp->setStyleSheet(QString());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "SearchSupport.h"
+
+using namespace kelvaris;
+using namespace kelvaris::test;
+
+TEST(SearchReports, ScoreTexts)
+{
+    struct Case {
+        double score, percent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.8204, -1, "3.820"},      {-0.75, -1, "-0.750"},       {0.0005, -1, "0.001"},
+        {-0.0001, -1, "0.000"},     {4, 0, "4  [100%]"},        {4, 100, "4  [100%]"},
+        {4.5, 50, "5  [50%]"},      {-4.5, 50, "-5  [50%]"},    {4.7, 70, "5  [70%]"},
+        {-2.35, 35, "-2  [35%]"},   {12.97, 97, "13  [97%]"},   {0.05, 5, "0  [05%]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TOthelloEngine::ScoreText(c.score, c.percent), c.text) << c.score;
+}
+
+TEST(SearchReports, EventsCarryTheirTexts)
+{
+    auto e = MakeEngine(8);
+    e->NewGamePosition();
+    // Unassigned events are simply not called.
+    e->ReportScore(1, -1);
+    e->ReportNodes();
+    e->ReportDepth(3);
+    e->ReportMoveProgress(1, 2, 34);
+    e->ReportBestLine(3);
+
+    std::string score, nodes, depth, progress, line;
+    e->OnScore = [&](TOthelloEngine& s, const std::string& t) {
+        EXPECT_EQ(&s, e.get());
+        score = t;
+    };
+    e->OnNodes = [&](TOthelloEngine&, const std::string& t) { nodes = t; };
+    e->OnDepth = [&](TOthelloEngine&, const std::string& t) { depth = t; };
+    e->OnMoveProgress = [&](TOthelloEngine&, const std::string& t) { progress = t; };
+    e->OnBestLine = [&](TOthelloEngine&, const std::string& t) { line = t; };
+    e->ReportScore(-2.35, 35);
+    e->NodeCount = 12345678901LL;
+    e->ReportNodes();
+    e->ReportDepth(17);
+    e->ReportMoveProgress(10, 12, 34);
+    EXPECT_EQ(score, "-2  [35%]");
+    EXPECT_EQ(nodes, "12345678901");
+    EXPECT_EQ(depth, "17");
+    EXPECT_EQ(progress, "[10/12] d3");
+    e->ReportBestLine(3);
+    EXPECT_EQ(line, " ");
+}
+
+// The best line follows the table's moves: a move and a blank each, "pa "
+// for a pass, one more blank where the table ends, "ERROR" at a move that
+// is not legal; the position is unchanged afterwards.
+TEST(SearchReports, BestLineFromTheTable)
+{
+    auto e = MakeEngine(8);
+    e->NewGamePosition();
+    const Snapshot start = Take(*e);
+    THashTable& t = *e->HashTable;
+    EXPECT_EQ(e->BestLine(0), "");
+    EXPECT_EQ(e->BestLine(3), " ");
+
+    // f5 (56) from the start, then a pass entry for white.
+    t.Store(e->HashIndex, e->HashLock, 3, -1, 1, 0, 56, ScoreInfinity, 0);
+    EXPECT_EQ(e->BestLine(1), "f5 ");
+    TMoveList list;
+    e->GenerateMovesHashed(list);
+    TMoveRecord* f5 = list.First();
+    while (f5->Square != 56) f5 = f5->Next;
+    e->MakeMove(*f5);
+    e->SwitchPlayer();
+    t.Store(e->HashIndex, e->HashLock, 2, -1, 1, 0, PassMove, ScoreInfinity, 0);
+    e->SwitchPlayer();
+    e->UndoMove(*f5);
+    EXPECT_EQ(e->BestLine(3), "f5 pa  ");
+    EXPECT_EQ(e->BestLine(2), "f5 pa ");
+
+    // A move that is not legal after f5: a1.
+    e->MakeMove(*f5);
+    e->SwitchPlayer();
+    t.Store(e->HashIndex, e->HashLock, 2, -1, 1, 0, 11, ScoreInfinity, 0);
+    e->SwitchPlayer();
+    e->UndoMove(*f5);
+    EXPECT_EQ(e->BestLine(3), "f5 ERROR");
+    EXPECT_TRUE(Take(*e) == start);
+
+    // ShowWholeLine off: the first move only.
+    std::string line;
+    e->OnBestLine = [&](TOthelloEngine&, const std::string& s) { line = s; };
+    e->ShowWholeLine = false;
+    e->ReportBestLine(5);
+    EXPECT_EQ(line, "f5 ");
+}
+
+// A fixed search reports depth, progress, score and nodes as it goes, and
+// ends with the best line to its depth.
+TEST(SearchReports, FixedSearchReports)
+{
+    auto e = MakeEngine(8);
+    e->NewGamePosition();
+    std::vector<std::string> progress, scores, lines;
+    e->OnMoveProgress = [&](TOthelloEngine&, const std::string& t) { progress.push_back(t); };
+    e->OnScore = [&](TOthelloEngine&, const std::string& t) { scores.push_back(t); };
+    e->OnBestLine = [&](TOthelloEngine&, const std::string& t) { lines.push_back(t); };
+    TFixedSearchInfo info;
+    info.Depth = 2;
+    int move;
+    e->ThinkFixed(info, move);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "[1/4] d3");
+    ASSERT_FALSE(scores.empty());
+    EXPECT_NE(scores.back().find('.'), std::string::npos);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 3), e->MoveToText(move) + " ");
+}
