@@ -1,10 +1,15 @@
 #include "EngineGame.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "EvaluationClasses.h"
 #include "GenericPatternEngine.h"
+#include "Othello10x10PatternEngine.h"
+#include "OthelloOctPatternEngine.h"
 #include "Patterns.h"
 #include "PlainEngine.h"
 #include "SyntheticEvaluation.h"
@@ -78,6 +83,30 @@ std::shared_ptr<TEvaluation> Evaluation(int kind, bool synthetic)
     return std::make_shared<T>(); // its files, under the current directory
 }
 
+// The evaluation of class T from its files when they are under the current
+// directory, else its pattern set with synthetic weights (said once).
+template <class T>
+std::shared_ptr<TEvaluation> FilesOrSynthetic()
+{
+    namespace fs = std::filesystem;
+    const std::string name = T::EvaluationName;
+    if (fs::exists(fs::current_path() / name / (name + ".coe"))) return std::make_shared<T>();
+    static std::set<std::string> told;
+    if (told.insert(name).second)
+        std::fprintf(stderr, "note: no %s evaluation files in the current directory: synthetic weights\n",
+                     name.c_str());
+    return SyntheticPatterns<T>();
+}
+
+// The engine written out for an evaluation's pattern set, on its own board.
+template <class E, class T>
+std::unique_ptr<TOthelloEngine> Specialised(int kind, const std::string& name, double hashBits)
+{
+    if (kind != T::BoardKind)
+        throw std::runtime_error("the engine " + name + " plays on board kind " + std::to_string(T::BoardKind));
+    return std::make_unique<E>(name, hashBits, FilesOrSynthetic<T>());
+}
+
 } // namespace
 
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name, double hashBits)
@@ -89,6 +118,9 @@ std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& nam
         e->Evaluation = PlainEvaluation();
         return e;
     }
+    // The engines of the game kinds, with their evaluations.
+    if (name == "10x10") return Specialised<TOthello10x10PatternEngine, T10x10Evaluation>(kind, name, hashBits);
+    if (name == "octagon") return Specialised<TOthelloOctPatternEngine, T8x8OctEvaluation>(kind, name, hashBits);
     // Pattern evaluations on the generic pattern engine: "synthetic" takes
     // random weights in the kind's pattern set, the others load their files.
     const bool synthetic = name == "synthetic";
@@ -101,7 +133,7 @@ std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& nam
         ev = Evaluation<T8x8OctEvaluation>(kind, synthetic);
     else
         throw std::runtime_error("unknown engine \"" + name +
-                                 "\" (known: plain, synthetic, morvik, talsen, bot10x10, bot8x8oct)");
+                                 "\" (known: plain, synthetic, morvik, talsen, bot10x10, bot8x8oct, 10x10, octagon)");
     return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
 }
 

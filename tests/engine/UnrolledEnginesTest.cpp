@@ -19,13 +19,19 @@ using namespace kelvaris::test;
 
 namespace {
 
+// Each engine with its evaluation, another evaluation of the same board
+// and one of the other board size.
 struct Engine10x10 {
     using Engine = TOthello10x10PatternEngine;
     using Evaluation = T10x10Evaluation;
+    using SameBoard = T8x8OctEvaluation;
+    using OtherBoard = TTalsenEvaluation;
 };
 struct EngineOctagon {
     using Engine = TOthelloOctPatternEngine;
     using Evaluation = T8x8OctEvaluation;
+    using SameBoard = T10x10Evaluation;
+    using OtherBoard = TMorvikEvaluation;
 };
 
 template <class T>
@@ -113,6 +119,21 @@ public:
             }
             Engine.UndoMoveQuick(mine);
             Reference.UndoMoveQuick(theirs);
+            ASSERT_TRUE(Take(Engine) == before);
+            ASSERT_EQ(IndexesOf(Engine), indexes);
+        }
+
+        // The full pair on a record of the engine's own list.
+        TMoveList list;
+        Engine.GenerateMovesHashed(list);
+        for (TMoveRecord* r = list.First(); r; r = r->Next) {
+            Engine.MakeMove(*r);
+            ASSERT_EQ(IndexesOf(Engine), IndexesOf(*Eval, Engine.Board));
+            Engine.SwitchPlayer();
+            Reference.SetPosition(Engine.Board, Engine.SideToMove);
+            ASSERT_EQ(Engine.Evaluate(), Reference.Evaluate());
+            Engine.SwitchPlayer();
+            Engine.UndoMove(*r);
             ASSERT_TRUE(Take(Engine) == before);
             ASSERT_EQ(IndexesOf(Engine), indexes);
         }
@@ -247,22 +268,21 @@ TYPED_TEST(UnrolledEngine, RefusesAnEvaluationOfAnotherPatternSet)
         return std::string("accepted");
     };
     EXPECT_EQ(message(SyntheticEvaluation<typename TypeParam::Evaluation>(34)), "accepted");
-    // The other board of the same grid, an 8x8 evaluation, and one with a
-    // single definition changed.
-    using Other = std::conditional_t<std::is_same_v<typename TypeParam::Evaluation, T10x10Evaluation>,
-                                     T8x8OctEvaluation, T10x10Evaluation>;
-    const std::string other = message(SyntheticEvaluation<Other>(34));
-    EXPECT_NE(other.find(std::string("written for the evaluation ") + TypeParam::Evaluation::EvaluationName),
+    // Another evaluation of the same board, one of the other board size,
+    // and one with a single definition changed.
+    const std::string same = message(SyntheticEvaluation<typename TypeParam::SameBoard>(34));
+    EXPECT_NE(same.find(std::string("written for the evaluation ") + TypeParam::Evaluation::EvaluationName),
               std::string::npos)
-        << other;
-    EXPECT_NE(message(SyntheticEvaluation<TTalsenEvaluation>(34)), "accepted");
+        << same;
+    EXPECT_NE(message(SyntheticEvaluation<typename TypeParam::OtherBoard>(34)), "accepted");
 
     auto changed = std::make_shared<TEvaluation>(TypeParam::Evaluation::EvaluationName);
     TypeParam::Evaluation::Define(*changed);
     auto& last = changed->Patterns.back();
     std::vector<int> squares(last->Variants[0].begin(), last->Variants[0].end());
     std::swap(squares[0], squares[1]);
-    last = std::make_unique<TPattern>(10, last->Stages, std::span<const int>(squares));
+    last = std::make_unique<TPattern>(TypeParam::Evaluation::PatternSet().N, last->Stages,
+                                      std::span<const int>(squares));
     FillSyntheticWeights(*changed, 34);
     changed->ConvertAll();
     const std::string why = message(changed);
@@ -271,26 +291,98 @@ TYPED_TEST(UnrolledEngine, RefusesAnEvaluationOfAnotherPatternSet)
         << why;
 }
 
-TYPED_TEST(UnrolledEngine, LinkCountsAreTheOnesTheUnrolledSwitchHandles)
+// Instances through each square, row 1 at the top; 0 for a cut square.
+template <class E>
+std::vector<std::vector<int>> LinkTable();
+
+template <>
+std::vector<std::vector<int>> LinkTable<T10x10Evaluation>()
 {
-    // Instances through each square, row 1 at the top; 0 for a cut square.
-    const int tenByTen[10][10] = {
-        {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {6, 6, 6, 6, 4, 4, 6, 6, 6, 6}, {5, 6, 5, 5, 3, 3, 5, 5, 6, 5},
-        {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {4, 4, 3, 4, 2, 2, 4, 3, 4, 4}, {4, 4, 3, 4, 2, 2, 4, 3, 4, 4},
-        {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {5, 6, 5, 5, 3, 3, 5, 5, 6, 5}, {6, 6, 6, 6, 4, 4, 6, 6, 6, 6},
-        {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}};
-    const int octagon[10][10] = {
-        {0, 0, 8, 7, 8, 8, 7, 8, 0, 0}, {0, 9, 8, 7, 8, 8, 7, 8, 9, 0}, {8, 8, 7, 6, 6, 6, 6, 7, 8, 8},
-        {7, 7, 6, 6, 6, 6, 6, 6, 7, 7}, {8, 8, 6, 6, 6, 6, 6, 6, 8, 8}, {8, 8, 6, 6, 6, 6, 6, 6, 8, 8},
-        {7, 7, 6, 6, 6, 6, 6, 6, 7, 7}, {8, 8, 7, 6, 6, 6, 6, 7, 8, 8}, {0, 9, 8, 7, 8, 8, 7, 8, 9, 0},
-        {0, 0, 8, 7, 8, 8, 7, 8, 0, 0}};
-    const bool ten = std::is_same_v<typename TypeParam::Evaluation, T10x10Evaluation>;
+    return {{6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {6, 6, 6, 6, 4, 4, 6, 6, 6, 6}, {5, 6, 5, 5, 3, 3, 5, 5, 6, 5},
+            {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {4, 4, 3, 4, 2, 2, 4, 3, 4, 4}, {4, 4, 3, 4, 2, 2, 4, 3, 4, 4},
+            {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}, {5, 6, 5, 5, 3, 3, 5, 5, 6, 5}, {6, 6, 6, 6, 4, 4, 6, 6, 6, 6},
+            {6, 6, 5, 6, 4, 4, 6, 5, 6, 6}};
+}
+
+template <>
+std::vector<std::vector<int>> LinkTable<T8x8OctEvaluation>()
+{
+    return {{0, 0, 8, 7, 8, 8, 7, 8, 0, 0}, {0, 9, 8, 7, 8, 8, 7, 8, 9, 0}, {8, 8, 7, 6, 6, 6, 6, 7, 8, 8},
+            {7, 7, 6, 6, 6, 6, 6, 6, 7, 7}, {8, 8, 6, 6, 6, 6, 6, 6, 8, 8}, {8, 8, 6, 6, 6, 6, 6, 6, 8, 8},
+            {7, 7, 6, 6, 6, 6, 6, 6, 7, 7}, {8, 8, 7, 6, 6, 6, 6, 7, 8, 8}, {0, 9, 8, 7, 8, 8, 7, 8, 9, 0},
+            {0, 0, 8, 7, 8, 8, 7, 8, 0, 0}};
+}
+
+TYPED_TEST(UnrolledEngine, LinkCountsAreTheOnesTheUnrolledCodeHandles)
+{
+    const auto table = LinkTable<typename TypeParam::Evaluation>();
+    const int n = static_cast<int>(table.size());
     typename TypeParam::Engine engine("Unrolled", 10, SyntheticEvaluation<typename TypeParam::Evaluation>(35));
     engine.NewGamePosition();
-    for (int r = 1; r <= 10; ++r)
-        for (int c = 1; c <= 10; ++c)
-            EXPECT_EQ(engine.LinkCount[12 * r + c] + 1, (ten ? tenByTen : octagon)[r - 1][c - 1])
-                << engine.MoveToText(12 * r + c);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= n; ++c) {
+            const int q = (n + 2) * r + c;
+            EXPECT_EQ(engine.LinkCount[q] + 1, table[r - 1][c - 1]) << engine.MoveToText(q);
+        }
+}
+
+TYPED_TEST(UnrolledEngine, EngineGamesUnderFixedAndTimedSettings)
+{
+    // Engine against engine to the end of the game: every search leaves the
+    // position, indexes and keys as it found them, and plays a legal move.
+    auto e = SyntheticEvaluation<typename TypeParam::Evaluation>(41);
+    for (bool timed : {false, true}) {
+        typename TypeParam::Engine black("Black", 14, e), white("White", 14, e);
+        TFixedSearchInfo info;
+        info.Depth = 4;
+        info.SolveEmpties = 10;
+        int64_t timeLeft[2] = {800, 800};
+        for (auto* x : {&black, &white}) {
+            // A clock that advances with the nodes searched: the game replays exactly.
+            x->TickSource = [x] { return x->NodeCount / 200; };
+            x->NewGamePosition();
+        }
+        int passes = 0, ply = 0;
+        for (; passes < 2 && ply < 200; ++ply) {
+            auto& mover = ply % 2 == 0 ? black : white;
+            const Snapshot before = Take(mover);
+            int move = 0;
+            if (timed) {
+                mover.SetTimeLeft(timeLeft[ply % 2]);
+                int64_t elapsed = 0;
+                int depth = 0;
+                mover.ThinkTimed(move, elapsed, depth);
+                timeLeft[ply % 2] -= elapsed;
+            } else {
+                mover.ThinkFixed(info, move);
+            }
+            ASSERT_TRUE(Take(mover) == before) << "ply " << ply;
+            ASSERT_EQ(IndexesOf(mover), IndexesOf(*e, mover.Board)) << "ply " << ply;
+            const auto moves = Moves(mover);
+            ASSERT_TRUE(moves.empty() ? move == PassMove
+                                      : std::any_of(moves.begin(), moves.end(),
+                                                    [&](const TMoveRecord& m) { return m.Square == move; }))
+                << "ply " << ply << " move " << move;
+            passes = move == PassMove ? passes + 1 : 0;
+            for (auto* x : {&black, &white}) {
+                if (move == PassMove) {
+                    x->ToggleSideKeys();
+                    x->SwitchPlayer();
+                    continue;
+                }
+                TMoveList list;
+                x->GenerateMovesHashed(list);
+                TMoveRecord* r = list.First();
+                while (r->Square != move) r = r->Next;
+                x->MakeMove(*r);
+                x->SwitchPlayer();
+            }
+        }
+        EXPECT_EQ(passes, 2) << (timed ? "timed" : "fixed") << ": the game ends";
+        EXPECT_GT(ply, 30);
+        EXPECT_EQ(black.CountMoves(), 0);
+        EXPECT_EQ(black.Board, white.Board);
+    }
 }
 
 TEST(TenByTenEngine, SquareOrderAndStartList)
