@@ -11,3 +11,5 @@ int RunSearch(const Args& args);
 int RunMatch(const Args& args);
 int RunPlay(const Args& args);
 int RunEval(const Args& args);
+int RunSolve(const Args& args);
+int RunBook(const Args& args);

@@ -14,6 +14,7 @@ THashTable::THashTable(double hashBits)
     if (!(hashBits >= 1.0 && hashBits <= 31.0))
         throw std::runtime_error("Hash table size out of range: 2^" + std::to_string(hashBits) + " entries");
     Size = static_cast<uint32_t>(std::nearbyint(std::pow(2.0, hashBits) - 1.0));
+    SlotFactor = ~uint64_t{0} / Size + 1;
     Entries = std::make_unique<THashEntry[]>(static_cast<size_t>(Size) + 1);
     InitKeys();
     Clear();

@@ -31,16 +31,23 @@ public:
     void Clear();
     void InitKeys();
 
+    // hashIndex mod Size without a division (the searches probe at every
+    // node): exact for every 32-bit index, by a precomputed reciprocal.
+    uint32_t Slot(uint32_t hashIndex) const
+    {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(SlotFactor * hashIndex) * Size) >> 64);
+    }
+
     THashEntry* Probe(uint32_t hashIndex, uint32_t lock)
     {
-        THashEntry* e = &Entries[hashIndex % Size];
+        THashEntry* e = &Entries[Slot(hashIndex)];
         return e->Lock == lock ? e : nullptr;
     }
 
     void Store(uint32_t hashIndex, uint32_t lock, uint8_t depth, int32_t alpha, int32_t beta, int32_t value,
                uint8_t move, int32_t margin, uint8_t discFlag)
     {
-        THashEntry& e = Entries[hashIndex % Size];
+        THashEntry& e = Entries[Slot(hashIndex)];
         if (discFlag == 1) {
             if (!(e.Depth <= depth || margin > e.Margin)) return;
         } else if (!(e.DiscFlag == 0 && e.Depth <= depth)) {
@@ -60,6 +67,7 @@ public:
     uint32_t Key(int part, int cell, int square) const { return Keys[part][cell + 1][square]; }
 
     uint32_t Size = 0;  // slots addressed: 2^bits - 1
+    uint64_t SlotFactor = 0; // 2^64 / Size rounded up (0 when Size is 1)
     uint32_t SideKey[2] = {0, 0};
     uint32_t Keys[2][3][BoardCells] = {};  // [part][cell value + 1][square]
     uint32_t Flip[2][BoardCells] = {};

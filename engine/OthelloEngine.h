@@ -129,6 +129,15 @@ public:
     // --- root searches and time control (RootSearch.cpp) -------------------
     void SetTimeLeft(int64_t ms) { TimeLeft = ms; }
     void StopSearch() { Aborted.store(true); }
+    // Clears the stop flag at the start of an entry point, unless a caller's
+    // standing stop request (set before StopSearch) says the search is
+    // already unwanted: a stop that arrives as a search begins is not lost.
+    void ClearStopFlag()
+    {
+        Aborted.store(false);
+        if (StopRequest && StopRequest->load()) Aborted.store(true);
+    }
+    const std::atomic<bool>* StopRequest = nullptr;
     int32_t ThinkFixed(const TFixedSearchInfo& info, int& bestMove);
     int32_t ThinkTimed(int& bestMove, int64_t& elapsedMs, int& depthReached);
     int32_t MidgameRoot(int32_t alpha, int32_t beta, int depth, TMoveList& list, int32_t partner);

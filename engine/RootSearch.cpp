@@ -293,7 +293,7 @@ int32_t TOthelloEngine::ThinkFixed(const TFixedSearchInfo& info, int& bestMove)
 {
     RequireEvaluation();
     TimeLimited = false;
-    Aborted.store(false);
+    ClearStopFlag();
     NodeCount = 0;
     TMoveList list;
     GenerateMovesHashed(list);
@@ -393,7 +393,7 @@ int32_t TOthelloEngine::ThinkTimed(int& bestMove, int64_t& elapsedMs, int& depth
     GenerateMovesHashed(list);
     const int64_t start = Ticks();
     TimeLimited = true;
-    Aborted.store(false);
+    ClearStopFlag();
     HardTimeLimit = SaturatingMs(budget, 4);
     if (TimeLeft - 8000 <= HardTimeLimit) HardTimeLimit = budget;
     StartTick = start;

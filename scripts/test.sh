@@ -17,3 +17,8 @@ echo "== address and undefined-behaviour sanitizers"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
+
+echo "== thread sanitizer: searches stopped and analyses run from other threads"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=thread -DKELVARIS_BUILD_APP=OFF >/dev/null
+cmake --build build/tsan -j "$jobs" --target engine_tests game_tests
+ctest --test-dir build/tsan -j "$jobs" --output-on-failure -R 'Analyse|Stop|Thread'

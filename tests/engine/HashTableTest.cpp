@@ -136,3 +136,15 @@ TEST(HashTable, ReplacementRule)
     t.Store(7, 4, 0, 0, 1, 5, 11, ScoreInfinity, 1); // endgame replaces a midgame entry of depth >= 0 only by rule 1
     EXPECT_EQ(+t.Entries[7].Lock, 3u);
 }
+
+// The slot is the index modulo Size for every 32-bit index and table size.
+TEST(HashTable, SlotIsIndexModSize)
+{
+    std::mt19937 rng(17);
+    for (double bits : {1.0, 2.0, 10.0, 19.0, 20.5}) {
+        THashTable t(bits);
+        std::vector<uint32_t> indexes = {0u, 1u, t.Size - 1, t.Size, t.Size + 1, 2 * t.Size, 0xFFFFFFFFu, 0xFFFFFFFEu};
+        for (int i = 0; i < 100000; ++i) indexes.push_back(static_cast<uint32_t>(rng()));
+        for (uint32_t x : indexes) ASSERT_EQ(t.Slot(x), x % t.Size) << "index " << x << " size " << t.Size;
+    }
+}

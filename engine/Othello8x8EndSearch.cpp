@@ -1,0 +1,484 @@
+// The 8x8 endgame searches from 14 empties: a principal-variation search and
+// a null-window search with ProbCut on later moves, both ordered by shallow
+// midgame searches; below 14 empties every question goes to the exact solver.
+#include <cmath>
+
+#include "Othello8x8PatternEngine.h"
+#include "Patterns.h"
+#include "Platform.h"
+
+namespace kelvaris {
+
+namespace {
+
+constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved exactly
+
+// Ordering depth by empties after the move, 10..50.
+constexpr int8_t DepthByEmpties[51] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0-9 (below the table: as 10)
+    0, 0, 0, 0, 0, 0,               // 10-15
+    1, 1, 1, 1,                     // 16-19
+    2, 2, 2,                        // 20-22
+    3, 3, 3, 3,                     // 23-26
+    4, 4, 4, 4, 4, 4,               // 27-32
+    5, 5, 5, 5,                     // 33-36
+    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6}; // 37-50
+
+// Ordering depth by remaining depth, 0..64.
+constexpr int8_t DepthByDepth[65] = {
+    0, 0, 0, 0, 0, 0, 0,                         // 0-6
+    1, 1, 1, 1,                                  // 7-10
+    2, 2, 2,                                     // 11-13
+    3, 3, 3,                                     // 14-16
+    4, 4, 4, 4, 4,                               // 17-21
+    5, 5, 5, 5,                                  // 22-25
+    6, 6, 6, 6, 6,                               // 26-30
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // 31-64
+
+// Round to nearest, halves to even (the default floating-point mode).
+inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+} // namespace
+
+int TOthello8x8PatternEngine::OrderDepthForEmpties(int empties)
+{
+    // roots with up to 54 empties reach this: beyond the table, its last value
+    return DepthByEmpties[empties < 0 ? 0 : empties > 50 ? 50 : empties];
+}
+
+int TOthello8x8PatternEngine::OrderDepthForDepth(int depth) { return DepthByDepth[depth < 0 ? 0 : depth > 64 ? 64 : depth]; }
+
+void TOthello8x8PatternEngine::SortListByKey(TMoveList& list)
+{
+    // selection sort on the links; of equal keys the earlier stays first
+    for (TMoveRecord* p = &list.Rec[0]; p->Next; p = p->Next) {
+        TMoveRecord* bestPrev = p;
+        for (TMoveRecord* q = p->Next; q->Next; q = q->Next)
+            if (q->Next->SortKey > bestPrev->Next->SortKey) bestPrev = q;
+        if (bestPrev != p) {
+            TMoveRecord* best = bestPrev->Next;
+            bestPrev->Next = best->Next;
+            best->Next = p->Next;
+            p->Next = best;
+        }
+    }
+}
+
+void TOthello8x8PatternEngine::ListMoveToFront(TMoveList& list, int square)
+{
+    for (TMoveRecord* prev = &list.Rec[0]; prev->Next; prev = prev->Next) {
+        TMoveRecord* r = prev->Next;
+        if (r->Square != square) continue;
+        if (prev != &list.Rec[0]) {
+            prev->Next = r->Next;
+            r->Next = list.Rec[0].Next;
+            list.Rec[0].Next = r;
+        }
+        return;
+    }
+}
+
+bool TOthello8x8PatternEngine::TimeCheck()
+{
+    if (!TimeLimited) return false;
+    if (GetTickCount64() - StartTick >= HardTimeLimit) Aborted = true;
+    return Aborted.load(std::memory_order_relaxed);
+}
+
+void TOthello8x8PatternEngine::EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept,
+                                                   double& sigma) const
+{
+    const auto& c = Evaluation->EndgameModel;
+    const double e = empties, s = shallow;
+    slope = c[0] + c[3] * e + c[6] * e + c[9] * s;
+    intercept = c[1] + c[4] * e + c[7] * e + c[10] * s;
+    sigma = c[2] + c[5] * e + c[8] * e + c[11] * s;
+}
+
+int TOthello8x8PatternEngine::EndSearchScout(int alpha, int beta, bool passed, int& margin)
+{
+    return SelectiveEndSearch(alpha, beta, passed, margin, 1);
+}
+
+int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum)
+{
+    margin = ScoreInfinity;
+    const int E = Empties;
+    if (E < ExactSolverLimit) return SolveExact(alpha, beta, passed);
+    if (TimeCheck()) return alpha;
+    ++NodeCount;
+    int hashMove = 0;
+    int a = alpha, b = beta;
+    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock); e && e->DiscFlag == 1) {
+        hashMove = e->BestMove;
+        const int entryMargin = e->Margin;
+        if (entryMargin >= Selectivity) {
+            const int value = e->Value;
+            if (e->UpperBound && value < b) {
+                b = value;
+                if (b <= a) {
+                    margin = entryMargin;
+                    return b;
+                }
+            }
+            if (e->LowerBound && value > a) {
+                a = value;
+                if (a >= b) {
+                    margin = entryMargin;
+                    return a;
+                }
+            }
+        }
+    }
+
+    if (Selectivity < ScoreInfinity && rankSum > SelectiveRankLimit && Evaluation) {
+        // the margin narrows as later moves add up; never below zero
+        const double factor = std::max(0.0, 1.2 - 0.01 * rankSum);
+        const double t = Selectivity * factor;
+        const int shallow = 2 * (E / 8) + 2 + (E % 2);
+        // from the .ecc rows up to 18 empties, the linear model above; without
+        // usable statistics (no slope, no spread) there is nothing to predict from
+        TProbCutStats stats;
+        if (Evaluation->EndgameProbCutStats(E, shallow, stats)) {
+            const double slope = stats.Slope, intercept = stats.Intercept, sigma = stats.Sigma;
+            const int64_t s = Evaluate();
+            ++NodeCount;
+            const bool low = std::llabs(s - int64_t{DiscValue} * alpha) <= std::llabs(s - int64_t{DiscValue} * beta);
+            const double spread = 1e6 * sigma * t / 1000;
+            const double raw = low ? (1e6 * (alpha - intercept) - spread) / slope
+                                   : (1e6 * (beta - intercept) + spread) / slope;
+            // a bound no shallow value can reach predicts nothing
+            if (std::fabs(raw) < ScoreInfinity - 1) {
+                const int bound = RoundToInt(raw);
+                if (low) {
+                    if (ShallowSearch(shallow, bound, bound + 1, passed) <= bound) {
+                        margin = Selectivity;
+                        return alpha;
+                    }
+                } else if (ShallowSearch(shallow, bound - 1, bound, passed) >= bound) {
+                    margin = Selectivity;
+                    return beta;
+                }
+            }
+        }
+    }
+
+    ProcessMessages();
+    TMoveList list;
+    TOthello8x8PatternEngine::GenerateMovesHashed(list);
+    if (!list.First()) {
+        if (passed) {
+            margin = ScoreInfinity;
+            return FinalScoreDiscs();
+        }
+        ToggleSideKeys();
+        SwitchPlayer();
+        int childMargin;
+        const int v = -SelectiveEndSearch(-beta, -alpha, true, childMargin, rankSum);
+        margin = childMargin;
+        SwitchPlayer();
+        RestoreSideKeys();
+        if (Aborted.load(std::memory_order_relaxed)) return v;
+        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
+        return v;
+    }
+
+    for (TMoveRecord* r = list.First(); r; r = r->Next) {
+        const THashEntry* e = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
+        if (e && e->Depth == E - 1 && e->Margin >= Selectivity && e->DiscFlag == 1) {
+            ++NodeCount;
+            if (e->UpperBound && -e->Value >= b) {
+                margin = e->Margin;
+                return -e->Value;
+            }
+        }
+    }
+
+    OrderEndgameMoves(list, beta);
+    if (hashMove != 0 && list.First()->Square != hashMove) ListMoveToFront(list, hashMove);
+
+    TMoveRecord* r = list.First();
+    int childMargin;
+    MakeMove(*r);
+    SwitchPlayer();
+    int v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum);
+    SwitchPlayer();
+    UndoMove(*r);
+    int minMargin = childMargin;
+    int best = v, bestMove = r->Square;
+    if (v > a) a = v;
+    int k = 1;
+    for (r = r->Next; r && a < b; r = r->Next) {
+        ++k;
+        MakeMove(*r);
+        SwitchPlayer();
+        v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum + k);
+        if (v > best && Selectivity < ScoreInfinity)
+            v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum); // confirm with the node's own rank
+        SwitchPlayer();
+        UndoMove(*r);
+        if (childMargin < minMargin) minMargin = childMargin;
+        if (TimeLimited && Aborted.load(std::memory_order_relaxed)) break;
+        if (v > best) {
+            best = v;
+            bestMove = r->Square;
+            if (best > a) a = best;
+        }
+    }
+    if (!Aborted.load(std::memory_order_relaxed))
+        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
+                         static_cast<uint8_t>(bestMove), Selectivity, 1);
+    margin = minMargin;
+    return best;
+}
+
+int TOthello8x8PatternEngine::EndSearchPV(int alpha, int beta, bool passed, int& margin)
+{
+    margin = ScoreInfinity;
+    const int E = Empties;
+    if (E < ExactSolverLimit) return SolveExact(alpha, beta, passed);
+    if (TimeCheck()) return alpha;
+    ++NodeCount;
+    int hashMove = 0;
+    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+        hashMove = e->BestMove;
+        if (hashMove == PassMove) hashMove = 0;
+    }
+
+    ProcessMessages();
+    TMoveList list;
+    TOthello8x8PatternEngine::GenerateMovesHashed(list);
+    if (!list.First()) {
+        if (passed) {
+            margin = ScoreInfinity;
+            return FinalScoreDiscs();
+        }
+        ToggleSideKeys();
+        SwitchPlayer();
+        int childMargin;
+        const int v = -EndSearchPV(-beta, -alpha, true, childMargin);
+        margin = childMargin;
+        SwitchPlayer();
+        RestoreSideKeys();
+        if (!Aborted.load(std::memory_order_relaxed))
+            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
+        return v;
+    }
+
+    OrderEndgameMoves(list, beta);
+    if (hashMove != 0 && list.First()->Square != hashMove) ListMoveToFront(list, hashMove);
+
+    int a = alpha;
+    const int b = beta;
+    TMoveRecord* r = list.First();
+    int childMargin;
+    MakeMove(*r);
+    SwitchPlayer();
+    int v = -EndSearchPV(-b, -a, false, childMargin);
+    SwitchPlayer();
+    UndoMove(*r);
+    int minMargin = childMargin;
+    int best = v, bestMove = r->Square;
+    if (v > a) a = v;
+    int k = 1;
+    for (r = r->Next; r && a < b; r = r->Next) {
+        ++k;
+        MakeMove(*r);
+        SwitchPlayer();
+        v = -SelectiveEndSearch(-a - 1, -a, false, childMargin, k);
+        if (a < v && v < b) v = -EndSearchPV(-b, -v, false, childMargin);
+        SwitchPlayer();
+        UndoMove(*r);
+        if (childMargin < minMargin) minMargin = childMargin;
+        if (TimeLimited && Aborted.load(std::memory_order_relaxed)) break;
+        if (v > best) {
+            best = v;
+            bestMove = r->Square;
+            if (best > a) a = best;
+        }
+    }
+    if (!Aborted.load(std::memory_order_relaxed))
+        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
+                         static_cast<uint8_t>(bestMove), Selectivity, 1);
+    margin = minMargin;
+    return best;
+}
+
+void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold)
+{
+    const double p = Selectivity == ScoreInfinity ? 1500.0 : Selectivity;
+    const bool exact = Selectivity == ScoreInfinity;
+    for (TMoveRecord* r = list.First(); r; r = r->Next) {
+        MakeMove(*r);
+        ++NodeCount;
+        SwitchPlayer();
+        const int d = OrderDepthForEmpties(Empties);
+        int32_t score;
+        if (d == 0) {
+            ++NodeCount;
+            score = -Evaluate();
+        } else {
+            score = -ShallowSearch(d, -ScoreInfinity, ScoreInfinity, false);
+        }
+        const double s = score / 1e6;
+        const int c = CornerStability(OtherSide);
+        if (s >= threshold) {
+            const int m = CountMoves();
+            const double w = (s - threshold) / 38 + (exact ? 2.5 : (p - 450) / 600);
+            r->SortKey = 1990000000 + RoundToInt(1000 * (s - m * w + 1.5 * c));
+        } else {
+            r->SortKey = RoundToInt(1000 * (s + 2.5 * c));
+        }
+        SwitchPlayer();
+        UndoMove(*r);
+    }
+    SortListByKey(list);
+}
+
+int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool passed)
+{
+    int a = alpha, b = beta;
+    if (depth > 3) {
+        if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock);
+            e && e->Depth == depth && e->Margin == ScoreInfinity) {
+            const int value = e->Value;
+            if (e->UpperBound && value < b) {
+                b = value;
+                if (b <= a) return b;
+            }
+            if (e->LowerBound && value > a) {
+                a = value;
+                if (a >= b) return a;
+            }
+        }
+    } else {
+        return SearchNoHash(alpha, beta, depth, passed);
+    }
+    ++NodeCount;
+    TMoveList list;
+    TOthello8x8PatternEngine::GenerateMovesHashed(list);
+    if (!list.First()) {
+        if (passed) return FinalScoreDiscs() * DiscValue;
+        ToggleSideKeys();
+        SwitchPlayer();
+        const int v = -ShallowSearch(depth, -beta, -alpha, true);
+        SwitchPlayer();
+        RestoreSideKeys();
+        return v;
+    }
+    OrderMovesByShallowSearch(list, depth);
+    TMoveRecord* r = list.First();
+    MakeMove(*r);
+    SwitchPlayer();
+    int v = -ShallowSearch(depth - 1, -b, -a, false);
+    SwitchPlayer();
+    UndoMove(*r);
+    int best = v, bestMove = r->Square;
+    if (v > a) a = v;
+    for (r = r->Next; r && a < b; r = r->Next) {
+        MakeMove(*r);
+        SwitchPlayer();
+        v = -ShallowSearch(depth - 1, -a - 1, -a, false);
+        if (a < v && v < b) v = -ShallowSearch(depth - 1, -b, -v, false);
+        SwitchPlayer();
+        UndoMove(*r);
+        if (v > best) {
+            best = v;
+            bestMove = r->Square;
+            if (best > a) a = best;
+        }
+    }
+    if (!Aborted.load(std::memory_order_relaxed))
+        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(depth), alpha, beta, best,
+                         static_cast<uint8_t>(bestMove), ScoreInfinity, 0);
+    return best;
+}
+
+void TOthello8x8PatternEngine::OrderMovesByShallowSearch(TMoveList& list, int depth)
+{
+    const int d = OrderDepthForDepth(depth);
+    for (TMoveRecord* r = list.First(); r; r = r->Next) {
+        ++NodeCount;
+        MakeMove(*r);
+        SwitchPlayer();
+        if (d == 0) {
+            ++NodeCount;
+            r->SortKey = -Evaluate();
+        } else {
+            r->SortKey = -ShallowSearch(d, -ScoreInfinity, ScoreInfinity, false);
+        }
+        SwitchPlayer();
+        UndoMove(*r);
+    }
+    SortListByKey(list);
+}
+
+int TOthello8x8PatternEngine::SearchDepth1(int alpha, int beta, int depth, bool passed)
+{
+    ++NodeCount;
+    int best = -ScoreInfinity, a = alpha;
+    TMoveRecord rec;
+    rec.HashDelta[0] = rec.HashDelta[1] = 0; // ComputeMove leaves them; make and undo xor them
+    for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
+        if (ComputeMove(e->Square, rec) == 0) continue;
+        MakeMoveQuick(rec);
+        SwitchPlayer();
+        ++NodeCount;
+        const int v = -Evaluate();
+        SwitchPlayer();
+        UndoMoveQuick(rec);
+        if (v > best) {
+            best = v;
+            if (best > a) a = best;
+            if (a >= beta) return best;
+        }
+    }
+    if (best != -ScoreInfinity) return best;
+    if (passed) return FinalScoreDiscs() * DiscValue;
+    SwitchPlayer();
+    const int v = -SearchDepth1(-beta, -alpha, depth, true);
+    SwitchPlayer();
+    return v;
+}
+
+int TOthello8x8PatternEngine::SearchNoHash(int alpha, int beta, int depth, bool passed)
+{
+    if (depth == 0) {
+        ++NodeCount;
+        return Evaluate();
+    }
+    if (depth == 1) return SearchDepth1(alpha, beta, depth, passed);
+    ++NodeCount;
+    int best = -ScoreInfinity, a = alpha;
+    TMoveRecord rec;
+    rec.HashDelta[0] = rec.HashDelta[1] = 0; // ComputeMove leaves them; make and undo xor them
+    bool first = true;
+    for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
+        if (ComputeMove(e->Square, rec) == 0) continue;
+        MakeMove(rec);
+        SwitchPlayer();
+        int v;
+        if (first) {
+            v = -SearchNoHash(-beta, -a, depth - 1, false);
+            first = false;
+        } else {
+            v = -SearchNoHash(-a - 1, -a, depth - 1, false);
+            if (a < v && v < beta) v = -SearchNoHash(-beta, -v, depth - 1, false);
+        }
+        SwitchPlayer();
+        UndoMove(rec);
+        if (v > best) {
+            best = v;
+            if (best > a) a = best;
+            if (a >= beta) return best;
+        }
+    }
+    if (best != -ScoreInfinity) return best;
+    if (passed) return FinalScoreDiscs() * DiscValue;
+    SwitchPlayer();
+    const int v = -SearchNoHash(-beta, -alpha, depth, true);
+    SwitchPlayer();
+    return v;
+}
+
+} // namespace kelvaris

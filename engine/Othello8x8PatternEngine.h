@@ -1,0 +1,137 @@
+// The 8x8 engine: board primitives written out for 8x8, the fixed square
+// order, corner stability, the generated bitboard move code and the exact
+// bitboard endgame solver.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "OthelloPatternEngine.h"
+
+namespace kelvaris {
+
+// Order of the empty-square list: corners first, the squares next to a
+// corner last, the centre (empty only in set-up positions) at the very end.
+inline constexpr std::array<int, 64> SquareOrder8x8 = {
+    11, 18, 81, 88,                  //
+    13, 16, 31, 38, 61, 68, 83, 86,  //
+    33, 36, 63, 66,                  //
+    14, 15, 41, 48, 51, 58, 84, 85,  //
+    34, 35, 43, 46, 53, 56, 64, 65,  //
+    24, 25, 42, 47, 52, 57, 74, 75,  //
+    23, 26, 32, 37, 62, 67, 73, 76,  //
+    12, 17, 21, 28, 71, 78, 82, 87,  //
+    22, 27, 72, 77,                  //
+    44, 54, 45, 55};
+
+// Bit of square 10*row+col (rows and columns 1..8): 8*(row-1) + (col-1).
+constexpr int BitOf8x8(int square) { return 8 * (square / 10 - 1) + (square % 10 - 1); }
+constexpr uint64_t SquareBit8x8(int square) { return uint64_t{1} << BitOf8x8(square); }
+
+// One legal move of the exact solver's hash layer: the position after it
+// and its keys. Kept small so a node's list stays in a few cache lines.
+struct TBitboardMove {
+    uint64_t MoverBits;    // discs of the side that moved, after the move
+    uint64_t OpponentBits; // discs of the other side, after the move
+    uint32_t Key[2];       // index and lock key after the move
+    int32_t SortKey;
+    uint8_t Square;
+    uint8_t FlipCount;
+};
+
+// No 8x8 position has more than 32 legal moves; room for every empty square.
+inline constexpr int MaxBitboardMoves = 64;
+
+class TOthello8x8PatternEngine : public TOthelloPatternEngine {
+public:
+    TOthello8x8PatternEngine(std::string name, double hashBits, std::shared_ptr<TEvaluation> evaluation);
+
+    // --- primitives written out for 8x8 ---------------------------------------
+    void InitEmptyList() override;
+    int ComputeMoveHashed(int square, TMoveRecord& rec) override;
+    int ComputeMove(int square, TMoveRecord& rec) override;
+    int PlayFlips(int square, TMoveRecord& rec) override;
+    int CountFlips(int square) override;
+    bool IsLegalMove(int square) override;
+    int CornerStability(int colour) override;
+    void GenerateMovesHashed(TMoveList& list) override;
+
+    // --- generated bitboard move code (Othello8x8BitboardMoves.cpp) -----------
+    // Plays the side to move's disc on the bitboards; 0 = illegal, nothing changed.
+    int MakeMoveBitboard(int square);
+    // The same, and xors the flip keys of the flipped discs into the keys.
+    int MakeMoveBitboardHashed(int square);
+    // Discs a move would flip; writes nothing.
+    int CountFlipsBitboard(int square) const { return CountFlipsBits(square, OwnBits, OppBits); }
+    // The same for any pair of bitboards (mover, opponent).
+    static int CountFlipsBits(int square, uint64_t P, uint64_t O);
+
+    // --- exact solver, fewer than 14 empties; values in discs ---------------
+    int SolveExact(int alpha, int beta, bool passed);
+    int SolveHashed(int alpha, int beta, bool passed);
+    int SolveParity(int alpha, int beta, bool passed);
+    int SolveFew(int alpha, int beta, bool passed);
+    int SolveLast3(int alpha, int beta, bool passed);
+    int SolveLast2(int alpha, int beta, bool passed, int square1, int square2);
+
+    void BuildBitboards();
+    // Legal moves of the side to move in empty-list order; returns their number.
+    int GenerateMovesBitboard(TBitboardMove* list);
+    void OrderFastestFirst(TBitboardMove* list, int count);
+    uint64_t MobilityBitboard() const { return Mobility(OwnBits, OppBits); }
+    static int PopCount64(uint64_t bits) { return __builtin_popcountll(bits); }
+    int CornerStabilityBitboard(int colour) const { return CornerStabilityOf(colour == SideToMove ? OwnBits : OppBits); }
+    static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
+
+    // --- endgame searches from 14 empties; values in discs ---------------------
+    int EndSearchPV(int alpha, int beta, bool passed, int& margin);
+    int EndSearchScout(int alpha, int beta, bool passed, int& margin);
+    int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
+    void EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept, double& sigma) const;
+    void OrderEndgameMoves(TMoveList& list, double threshold);
+    // NegaScout with the table, midgame units: ordering and ProbCut tests.
+    int ShallowSearch(int depth, int alpha, int beta, bool passed);
+    void OrderMovesByShallowSearch(TMoveList& list, int depth);
+
+    // Ordering depths by empties after the move and by remaining depth;
+    // both clamp their index to the table.
+    static int OrderDepthForEmpties(int empties);
+    static int OrderDepthForDepth(int depth);
+
+    // Midgame search without table (the shallow end of ShallowSearch).
+    int SearchNoHash(int alpha, int beta, int depth, bool passed);
+    int SearchDepth1(int alpha, int beta, int depth, bool passed);
+
+    static uint64_t Mobility(uint64_t own, uint64_t opp);
+    static int CornerStabilityOf(uint64_t bits);
+
+    uint64_t OwnBits = 0; // discs of the side to move, during a solve only
+    uint64_t OppBits = 0;
+
+private:
+    bool TimeCheck();
+    static void SortListByKey(TMoveList& list);
+    static void ListMoveToFront(TMoveList& list, int square);
+    int FinalScoreDiscs() const
+    {
+        if (OwnDiscs > OtherDiscs) return 64 - 2 * OtherDiscs;
+        if (OwnDiscs < OtherDiscs) return 2 * OwnDiscs - 64;
+        return 0;
+    }
+    bool StabilityCutLow(int alpha, int& bound) const;
+    bool StabilityCutHigh(int beta, int& bound) const;
+    void SwapBitboardsAndCounts()
+    {
+        const uint64_t b = OwnBits;
+        OwnBits = OppBits;
+        OppBits = b;
+        const int32_t d = OwnDiscs;
+        OwnDiscs = OtherDiscs;
+        OtherDiscs = d;
+    }
+};
+
+} // namespace kelvaris

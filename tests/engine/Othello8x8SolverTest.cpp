@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Patterns.h"
+#include "Test8x8.h"
+
+using namespace kelvaris;
+using namespace kelvaris::test;
+
+namespace {
+
+Position FromText(const char* text, char side) { return {Board8x8FromText(text), side == 'X' ? Black : White}; }
+
+// A fail-soft value against the true one: a bound on the right side of it
+// when outside the window, the value itself inside.
+::testing::AssertionResult FailSoft(int v, int alpha, int beta, int truth)
+{
+    const bool ok = v <= alpha ? truth <= v : v >= beta ? truth >= v : truth == v;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "window (" << alpha << ", " << beta << ") gave " << v << ", true value "
+                                         << truth;
+}
+
+// Mixed corpus of random-game endings and set-ups (some with empty centre
+// squares), 0 to 12 empties, shuffled so that disc parities alternate.
+std::vector<std::pair<Position, int>> SolverCorpus()
+{
+    std::mt19937 rng(77);
+    TPlainEngine game(8);
+    std::vector<std::pair<Position, int>> v;
+    for (int empties = 0; empties <= 12; ++empties) {
+        const int count = empties <= 8 ? 160 : empties <= 10 ? 40 : 10;
+        for (int i = 0; i < count; ++i) {
+            Position p;
+            if (i % 2 == 0) {
+                if (!RandomGamePosition(game, rng, empties, p)) continue;
+            } else {
+                p = RandomSetup(rng, empties, i % 4 == 1);
+            }
+            v.push_back({p, NaiveValue(p)});
+        }
+    }
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+}
+
+} // namespace
+
+// One long-lived engine (its table kept across all positions) against plain
+// alpha-beta, under the full window and random windows.
+TEST(Othello8x8Solver, EqualsNaiveNegamax)
+{
+    const auto corpus = SolverCorpus();
+    ASSERT_GT(corpus.size(), 1500u);
+    T8x8TestEngine e(16);
+    std::mt19937 rng(5);
+    for (const auto& [p, truth] : corpus) {
+        e.SetPosition(p.Board, p.Side);
+        e.CountRegionEmpties();
+        const Snapshot before = Take(e);
+        ASSERT_EQ(e.SolveExact(-64, 64, false), truth);
+        ASSERT_TRUE(Take(e) == before);
+        for (int w = 0; w < 3; ++w) {
+            const int alpha = -66 + static_cast<int>(rng() % 131);
+            const int beta = alpha + 1 + static_cast<int>(rng() % (w == 0 ? 1 : 24));
+            ASSERT_TRUE(FailSoft(e.SolveExact(alpha, beta, false), alpha, beta, truth));
+        }
+        ASSERT_TRUE(Take(e) == before);
+        e.BuildBitboards();
+        const uint64_t own = e.OwnBits, opp = e.OppBits;
+        e.SolveExact(-1, 1, false);
+        EXPECT_EQ(e.OwnBits, own);
+        EXPECT_EQ(e.OppBits, opp);
+    }
+}
+
+// Last-two-squares counting: the value of the first square survives a lazy
+// fail-low of the second; a lazy fail-low of the first does not end the node;
+// a centre square can flip 19 discs, so the lazy bounds must allow for it.
+TEST(Othello8x8Solver, LastTwoSquaresFixtures)
+{
+    struct Case {
+        const char* board;
+        char side;
+        int alpha, beta, truth;
+    };
+    const Case cases[] = {
+        {"XXXOOOXXOOXXOXOXXOXXOOXOXOXOOXXOXXXXXX-OXOOOOXXXXOXOXOXX-XXXXXXO", 'O', 30, 40, 34},
+        {"XOOXXXOXXOOOOOXXOXXOOOOOOOOO-OOOOOOOOOOOOOOXOOOOOOOXOOOX-OOOOOOX", 'X', 14, 22, 18},
+        {"XXOOOOO-OXOOOOOOOOOOXOOOOOOOOOOOXOO-OOOOOXOXOOXOOOOXOOXXXOXXXOOX", 'O', -34, -27, -18},
+    };
+    T8x8TestEngine e;
+    for (const Case& c : cases) {
+        const Position p = FromText(c.board, c.side);
+        ASSERT_EQ(NaiveValue(p), c.truth);
+        e.SetPosition(p.Board, p.Side);
+        e.BuildBitboards();
+        const TEmptyNode* n = e.EmptyList[0].Next;
+        const int v = e.SolveLast2(c.alpha, c.beta, false, n->Square, n->Next->Square);
+        EXPECT_TRUE(FailSoft(v, c.alpha, c.beta, c.truth)) << c.board;
+        EXPECT_TRUE(FailSoft(e.SolveExact(c.alpha, c.beta, false), c.alpha, c.beta, c.truth)) << c.board;
+    }
+    // the verified case gives the exact value inside its window
+    const Position p = FromText(cases[0].board, cases[0].side);
+    e.SetPosition(p.Board, p.Side);
+    e.BuildBitboards();
+    const TEmptyNode* n = e.EmptyList[0].Next;
+    EXPECT_EQ(e.SolveLast2(30, 40, false, n->Square, n->Next->Square), 34);
+}
+
+TEST(Othello8x8Solver, GameOverPassAndStoredEntries)
+{
+    T8x8TestEngine e;
+    // neither side can move: 40 own, 20 other, 4 empties -> 24
+    // empties a1, b1, a2, b2; white only off every line through them
+    std::string full;
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c)
+            full += (r <= 2 && c <= 2) ? '-' : (r >= 3 && c >= 3 && std::abs(r - c) >= 2) ? 'O' : 'X';
+    const Position over = FromText(full.c_str(), 'X');
+    ASSERT_EQ(NaiveValue(over), 24);
+    e.SetPosition(over.Board, over.Side);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), 24);
+    e.SetPosition(over.Board, White);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), -24);
+
+    // white to move has no move, black has: the hash layer stores a pass
+    const Position pass = FromText("XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXXX"
+                                   "XXXXXXOO"
+                                   "XXXXXX--"
+                                   "XXXXXX--",
+                                   'O');
+    const int truth = NaiveValue(pass);
+    e.SetPosition(pass.Board, pass.Side);
+    ASSERT_EQ(e.CountMoves(), 0);
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    const THashEntry* entry = e.HashTable->Probe(e.HashIndex, e.HashLock);
+    ASSERT_NE(entry, nullptr);
+    const THashEntry stored = *entry;
+    // packed fields: compare copies
+    EXPECT_EQ(int{stored.BestMove}, PassMove);
+    EXPECT_EQ(int{stored.Depth}, 4);
+    EXPECT_EQ(int{stored.DiscFlag}, 1);
+    EXPECT_EQ(int32_t{stored.Margin}, ScoreInfinity);
+    EXPECT_EQ(int32_t{stored.Value}, truth);
+}
+
+// A stop does not shorten a solve; nothing is stored once it is set.
+TEST(Othello8x8Solver, StopFlagOnlyPreventsStores)
+{
+    std::mt19937 rng(9);
+    TPlainEngine game(8);
+    Position p;
+    while (!RandomGamePosition(game, rng, 11, p)) {
+    }
+    const int truth = NaiveValue(p);
+    T8x8TestEngine e;
+    e.SetPosition(p.Board, p.Side);
+    e.Aborted = true;
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    EXPECT_EQ(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+    e.Aborted = false;
+    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    EXPECT_NE(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+}
+
+TEST(Othello8x8Solver, StabilityBounds)
+{
+    T8x8TestEngine e;
+    // alpha at 64: 62 when the opponent owns a stable disc (a corner), else 64
+    const Position corner = FromText("O-------"
+                                     "--------"
+                                     "--XO----"
+                                     "--OX----"
+                                     "--------"
+                                     "--------"
+                                     "--------"
+                                     "--------",
+                                     'X');
+    e.SetPosition(corner.Board, corner.Side);
+    e.CountRegionEmpties();
+    e.BuildBitboards();
+    EXPECT_EQ(e.SolveHashed(64, 65, false), 62);
+    const Position none = FromText("--------"
+                                   "--------"
+                                   "--XO----"
+                                   "--OX----"
+                                   "--------"
+                                   "--------"
+                                   "--------"
+                                   "--------",
+                                   'X');
+    e.SetPosition(none.Board, none.Side);
+    e.CountRegionEmpties();
+    e.BuildBitboards();
+    EXPECT_EQ(e.SolveHashed(64, 65, false), 64);
+
+    // stable counts never exceed the discs that keep their colour to the end
+    std::mt19937 rng(11);
+    TPlainEngine game(8);
+    for (int i = 0; i < 300; ++i) {
+        Position p;
+        if (!RandomGamePosition(game, rng, 4 + static_cast<int>(rng() % 30), p)) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.BuildBitboards();
+        const int stable = T8x8TestEngine::CountStableDiscs(e.OwnBits, e.OppBits, 1 << 30);
+        TBoard kept = p.Board; // cells of the mover that never changed
+        for (int playout = 0; playout < 20; ++playout) {
+            game.SetPosition(p.Board, p.Side);
+            while (PlayRandom(game, rng)) {
+            }
+            for (int s = 11; s <= 88; ++s)
+                if (kept[s] == p.Side && game.Board[s] != p.Side) kept[s] = Empty;
+        }
+        const int survivors = static_cast<int>(std::count(kept.begin(), kept.begin() + 100, p.Side));
+        ASSERT_LE(stable, survivors);
+        EXPECT_GE(T8x8TestEngine::CountStableDiscs(e.OwnBits, e.OppBits, 1), stable > 0 ? 1 : 0);
+    }
+}
+
+namespace {
+
+std::vector<Position> EndgamePositions(int count, int minEmpties, int maxEmpties, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    TPlainEngine game(8);
+    std::vector<Position> v;
+    while (static_cast<int>(v.size()) < count) {
+        Position p;
+        const int empties = minEmpties + static_cast<int>(rng() % (maxEmpties - minEmpties + 1));
+        if (RandomGamePosition(game, rng, empties, p) && game.Empties == empties) v.push_back(p);
+    }
+    return v;
+}
+
+int Reference(const Position& p)
+{
+    static T8x8TestEngine ref(18);
+    ref.SetPosition(p.Board, p.Side);
+    return ref.SolveExact(-64, 64, false);
+}
+
+} // namespace
+
+// The searches from 14 empties, exact selectivity, against the bitboard
+// solver run from the same position; both restore the position.
+TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
+{
+    T8x8TestEngine e(16);
+    std::mt19937 rng(21);
+    for (const Position& p : EndgamePositions(10, 14, 16, 4)) {
+        const int truth = Reference(p);
+        e.SetPosition(p.Board, p.Side);
+        const Snapshot before = Take(e);
+        int margin = 0;
+        EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), truth);
+        EXPECT_EQ(margin, ScoreInfinity);
+        const int alpha = -40 + static_cast<int>(rng() % 80);
+        EXPECT_TRUE(FailSoft(e.EndSearchScout(alpha, alpha + 1, false, margin), alpha, alpha + 1, truth));
+        EXPECT_EQ(margin, ScoreInfinity);
+        EXPECT_TRUE(FailSoft(e.EndSearchPV(alpha - 5, alpha + 5, false, margin), alpha - 5, alpha + 5, truth));
+        Snapshot after = Take(e);
+        // quadrant counts are the solver's scratch: make and undo do not keep them
+        std::copy(std::begin(before.RegionEmpties), std::end(before.RegionEmpties), after.RegionEmpties);
+        EXPECT_TRUE(after == before);
+    }
+    const Position deep = EndgamePositions(1, 18, 18, 3)[0];
+    e.SetPosition(deep.Board, deep.Side);
+    int margin;
+    EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), Reference(deep));
+}
+
+// ProbCut without statistics (no .ecc rows: slope 0) is skipped, so a
+// selective search gives exact values; far down a path (RankSum beyond 120)
+// its margin is zero, never negative, so it does not cut against its own
+// prediction.
+TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
+{
+    std::vector<Position> positions = EndgamePositions(30, 14, 14, 12);
+    // an evaluation of its own: no .ecc rows (all zero), changed below
+    const std::shared_ptr<TEvaluation> evaluation = SyntheticEvaluation<TMorvikEvaluation>(3);
+    T8x8TestEngine e(16, evaluation);
+    e.Selectivity = 1000;
+    for (const Position& p : std::vector<Position>(positions.begin(), positions.begin() + 6)) {
+        const int truth = Reference(p);
+        e.SetPosition(p.Board, p.Side);
+        int margin;
+        for (int rank : {1, 10, 200}) {
+            const int v = e.SelectiveEndSearch(truth - 1, truth, false, margin, rank);
+            EXPECT_TRUE(FailSoft(v, truth - 1, truth, truth));
+        }
+    }
+
+    // Statistics that say "deep value = shallow value, sigma 100 discs"; the
+    // node's own evaluation is far below the window and every deeper one far
+    // above it, so the shallow search predicts a value above the window.
+    for (int shallow = 0; shallow < EccDepths; ++shallow) e.Evaluation->Ecc(14, shallow) = {1.0, 0.0, 100.0, 0.0};
+    int checked = 0;
+    for (const Position& p : std::vector<Position>(positions.begin() + 6, positions.end())) {
+        const int truth = Reference(p);
+        if (truth < 2) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.FixedEvaluation = [](const T8x8TestEngine& x) { return x.Empties == 14 ? -60 * DiscValue : 60 * DiscValue; };
+        int margin;
+        EXPECT_GE(e.SelectiveEndSearch(0, 1, false, margin, 200), 1);
+        e.FixedEvaluation = nullptr;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+}
+
+// The hash layer's move list against the mailbox engine: positions and keys
+// after each move, and fastest-first keys (the mover's corner stability, the
+// opponent's replies, the parity point), sorted stably.
+TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
+{
+    std::mt19937 rng(31);
+    TPlainEngine game(8);
+    T8x8TestEngine e;
+    int corners = 0;
+    for (int i = 0; i < 300; ++i) {
+        Position p;
+        if (!RandomGamePosition(game, rng, 4 + static_cast<int>(rng() % 12), p)) continue;
+        e.SetPosition(p.Board, p.Side);
+        e.CountRegionEmpties();
+        e.BuildBitboards();
+        TBitboardMove list[MaxBitboardMoves];
+        const int n = e.GenerateMovesBitboard(list);
+        const std::vector<TMoveRecord> mailbox = Moves(e);
+        ASSERT_EQ(n, static_cast<int>(mailbox.size()));
+        std::vector<int> generated;
+        for (int k = 0; k < n; ++k) generated.push_back(list[k].Square);
+        e.OrderFastestFirst(list, n);
+        for (int k = 0; k < n; ++k) {
+            const TBitboardMove m = list[k];
+            TMoveList ml;
+            e.GenerateMovesHashed(ml);
+            TMoveRecord* r = ml.First();
+            while (r && r->Square != m.Square) r = r->Next;
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(m.FlipCount, r->FlipCount);
+            EXPECT_EQ(m.Key[0], e.HashIndex ^ r->HashDelta[0]);
+            EXPECT_EQ(m.Key[1], e.HashLock ^ r->HashDelta[1]);
+            const bool odd = e.Empties >= 5 && (e.RegionEmpties[e.Region[m.Square]] & 1);
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+            e.BuildBitboards();
+            EXPECT_EQ(m.MoverBits, e.OppBits);
+            EXPECT_EQ(m.OpponentBits, e.OwnBits);
+            const int corner = e.CornerStability(e.OtherSide);
+            corners += corner > 0;
+            EXPECT_EQ(m.SortKey, corner - 32 * e.CountMoves() + (odd ? 1 : 0)) << "square " << int(m.Square);
+            e.SwitchPlayer();
+            e.UndoMove(*r);
+            e.BuildBitboards();
+            if (k > 0) {
+                ASSERT_GE(list[k - 1].SortKey, m.SortKey);
+                if (list[k - 1].SortKey == m.SortKey) { // equal keys keep generation order
+                    EXPECT_LT(std::find(generated.begin(), generated.end(), list[k - 1].Square),
+                              std::find(generated.begin(), generated.end(), m.Square));
+                }
+            }
+        }
+    }
+    EXPECT_GT(corners, 20);
+}
+
+// Roots reach the ordering with up to 54 empties: beyond 50 the table's last
+// depth holds; below 10 its first.
+TEST(Othello8x8EndSearch, OrderingDepths)
+{
+    const std::pair<int, int> byEmpties[] = {{0, 0},  {9, 0},  {15, 0}, {16, 1}, {19, 1}, {20, 2}, {23, 3},
+                                             {27, 4}, {32, 4}, {33, 5}, {37, 6}, {50, 6}, {51, 6}, {54, 6}};
+    for (auto [empties, depth] : byEmpties)
+        EXPECT_EQ(TOthello8x8PatternEngine::OrderDepthForEmpties(empties), depth) << empties;
+    const std::pair<int, int> byDepth[] = {{0, 0}, {6, 0}, {7, 1}, {11, 2}, {14, 3}, {17, 4},
+                                           {22, 5}, {26, 6}, {30, 6}, {31, 0}, {64, 0}, {70, 0}};
+    for (auto [remaining, depth] : byDepth)
+        EXPECT_EQ(TOthello8x8PatternEngine::OrderDepthForDepth(remaining), depth) << remaining;
+}
