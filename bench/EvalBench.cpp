@@ -11,9 +11,12 @@
 #include "Commands.h"
 #include "EvaluationClasses.h"
 #include "GenericPatternEngine.h"
+#include "MorvikEngine.h"
 #include "Othello10x10PatternEngine.h"
+#include "Othello8x8PatternEngine.h"
 #include "OthelloOctPatternEngine.h"
 #include "SyntheticEvaluation.h"
+#include "TalsenEngine.h"
 
 using namespace kelvaris;
 namespace fs = std::filesystem;
@@ -56,7 +59,11 @@ std::vector<std::pair<TBoard, int>> SamplePositions(TOthelloEngine& engine, int 
 template <class T>
 std::unique_ptr<TOthelloPatternEngine> UnrolledEngine(std::shared_ptr<TEvaluation> e)
 {
-    if constexpr (std::is_same_v<T, T10x10Evaluation>)
+    if constexpr (std::is_same_v<T, TMorvikEvaluation>)
+        return std::make_unique<TMorvikEngine>("Morvik", 16, std::move(e));
+    else if constexpr (std::is_same_v<T, TTalsenEvaluation>)
+        return std::make_unique<TTalsenEngine>("Talsen", 16, std::move(e));
+    else if constexpr (std::is_same_v<T, T10x10Evaluation>)
         return std::make_unique<TOthello10x10PatternEngine>("10x10", 16, std::move(e));
     else if constexpr (std::is_same_v<T, T8x8OctEvaluation>)
         return std::make_unique<TOthelloOctPatternEngine>("Octagon", 16, std::move(e));
@@ -144,6 +151,11 @@ void Measure()
     std::printf("%-10s %-9s load %6.1f ms  %3d instances\n", T::EvaluationName, shipped ? "shipped" : "synthetic",
                 load * 1000, engine.InstanceCount);
     MeasureRates(engine, positions, "generic");
+    if constexpr (T::BoardKind == BoardType8x8) {
+        // The 8x8 engine's own move scan, with the pattern engine's loops.
+        TOthello8x8PatternEngine loops("8x8", 16, evaluation);
+        MeasureRates(loops, positions, "8x8");
+    }
     if (auto unrolled = UnrolledEngine<T>(evaluation)) MeasureRates(*unrolled, positions, "unrolled");
 }
 
