@@ -14,6 +14,7 @@
 #include "Othello10x10PatternEngine.h"
 #include "OthelloOctPatternEngine.h"
 #include "TalsenEngine.h"
+#include "SearchSupport.h"
 #include "TestPositions.h"
 
 using namespace kelvaris;
@@ -574,5 +575,29 @@ TEST(OctagonEngine, SetPositionPutsOutsideOnTheCutSquares)
         ASSERT_EQ(n, reference.ComputeMove(sq(move), theirs));
         EXPECT_EQ(Sorted(rec), std::string(move) == "c1" ? (std::vector<int>{sq("d1"), sq("b2")})
                                                            : (std::vector<int>{sq("b2")}));
+    }
+}
+
+TYPED_TEST(UnrolledEngine, SearchesFindTheGenericEnginesValues)
+{
+    // Without ProbCut a fixed-depth search has one value whatever the move
+    // order, and an exact solve has one anyway: the engines' own square
+    // order and move scan may change the tree, never the value.
+    auto e = SyntheticEvaluation<typename TypeParam::Evaluation>(42);
+    e->Selective = false;
+    typename TypeParam::Engine engine("Unrolled", 16, e);
+    TGenericPatternEngine reference(TypeParam::Evaluation::BoardKind, e, 16);
+    std::mt19937 rng(42);
+    const int solveAt = TypeParam::Evaluation::BoardKind == BoardType8x8 ? 15 : 11;
+    for (int i = 0; i < 6; ++i) {
+        const bool solve = i % 3 == 2;
+        RandomPosition(engine, solve ? solveAt : engine.SquareCount() - 4 - 12 - 4 * i, rng);
+        reference.SetPosition(engine.Board, engine.SideToMove);
+        TFixedSearchInfo info;
+        info.Depth = 5;
+        info.SolveEmpties = solve ? solveAt : 0;
+        int m1 = 0, m2 = 0;
+        const int32_t v = engine.ThinkFixed(info, m1);
+        EXPECT_EQ(v, reference.ThinkFixed(info, m2)) << (solve ? "solve " : "depth 5 ") << i;
     }
 }
