@@ -9,6 +9,8 @@
 
 #include "Book.h"
 #include "Commands.h"
+#include "EngineGame.h"
+#include "OthelloEngine.h"
 
 using namespace kelvaris;
 namespace fs = std::filesystem;
@@ -133,15 +135,88 @@ int BookFiles(int games, int kind)
     return 0;
 }
 
+// Counts the searches of the engine's searcher.
+class CountingSearcher : public TBookSearcher {
+public:
+    explicit CountingSearcher(std::unique_ptr<TBookSearcher> inner) : Inner(std::move(inner)) {}
+    void Prepare(const TFixedSearchInfo& s) override { Inner->Prepare(s); }
+    TSearchResult Search(const TBookBoard& b, const uint8_t (&x)[BoardCells]) override
+    {
+        ++Calls;
+        return Inner->Search(b, x);
+    }
+    bool Stopped() const override { return Inner->Stopped(); }
+    std::unique_ptr<TBookSearcher> Inner;
+    int Calls = 0;
+};
+
+// Learns finished engine games (a few random opening moves, then the engine
+// at depth 2 for both sides) into an empty book at the given level.
+int BookLearning(int kind, const std::string& player, int solveEmpties, int games)
+{
+    const int size = kind == BoardType8x8 ? 8 : 10;
+    bench::PlayerSpec spec = bench::ParsePlayer(player, kind);
+    if (solveEmpties >= 0) spec.Settings.SolveEmpties = solveEmpties;
+    auto engine = bench::MakeBenchEngine(kind, spec.Name);
+    auto playerEngine = bench::MakeBenchEngine(kind, spec.Name);
+    TFixedSearchInfo play;
+    play.Depth = 2;
+    play.SolveEmpties = 10;
+
+    TBook book("bench", size, kind, false, engine.get());
+    auto counting = std::make_unique<CountingSearcher>(MakeEngineSearcher(engine.get()));
+    CountingSearcher& count = *counting;
+    book.SetSearcher(std::move(counting));
+    std::mt19937 rng(7);
+    auto game = [&] {
+        std::vector<int> opening = RandomLine(book, rng, false);
+        opening.resize(4);
+        return bench::PlayGame(*playerEngine, *playerEngine, play, play, opening).Moves;
+    };
+    std::printf("learning at depth %d, exact from %d empties, engine %s, board %d\n", spec.Settings.Depth,
+                spec.Settings.SolveEmpties, spec.Name.c_str(), kind);
+    TBookPath line;
+    line.Moves = game();
+    auto t0 = std::chrono::steady_clock::now();
+    book.LearnGame(line, spec.Settings);
+    std::printf("first game into an empty book: %.3f s, %d searches, %zu nodes\n", Seconds(t0), count.Calls,
+                book.NodeCount());
+    count.Calls = 0;
+    t0 = std::chrono::steady_clock::now();
+    book.LearnGame(line, spec.Settings);
+    std::printf("the same game again: %.4f s, %d searches\n", Seconds(t0), count.Calls);
+    if (games > 1) {
+        count.Calls = 0;
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 1; i < games; ++i) {
+            line.Moves = game();
+            book.LearnGame(line, spec.Settings);
+        }
+        const double s = Seconds(t0);
+        std::printf("%d more games: %.3f s per game, %.1f searches per game, %zu nodes\n", games - 1,
+                    s / (games - 1), count.Calls / double(games - 1), book.NodeCount());
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunBook(const Args& args)
 {
+    if (!args.empty() && args[0] == "learn") {
+        const int kind = args.size() > 1 ? std::stoi(args[1]) : 8;
+        const std::string player = args.size() > 2 ? args[2] : "plain:6";
+        const int solve = args.size() > 3 ? std::stoi(args[3]) : -1;
+        const int games = args.size() > 4 ? std::stoi(args[4]) : 1;
+        if ((kind != 8 && kind != 10 && kind != 88) || games < 1)
+            throw std::runtime_error("usage: book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]");
+        return BookLearning(kind, player, solve, games);
+    }
     if (args.size() >= 2 && args[0] == "files") {
         const int games = std::stoi(args[1]);
         const int kind = args.size() > 2 ? std::stoi(args[2]) : 8;
         if (games < 1 || (kind != 8 && kind != 10 && kind != 88)) throw std::runtime_error("usage: book files GAMES [KIND]");
         return BookFiles(games, kind);
     }
-    throw std::runtime_error("usage: book files GAMES [KIND]");
+    throw std::runtime_error("usage: book files GAMES [KIND] | book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]");
 }

@@ -20,7 +20,8 @@ const Command Commands[] = {
     {"play", "play KIND [BLACK [WHITE]]  one engine-against-engine game on the terminal", RunPlay},
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
     {"solve", "solve FILE [HASHBITS [ENGINE]]  exact solves of endgame test positions", RunSolve},
-    {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games", RunBook},
+    {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games\n"
+             "  book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]  learn finished games into an empty book", RunBook},
 };
 
 int Usage()

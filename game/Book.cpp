@@ -221,6 +221,9 @@ TNode* TBook::AddChild(TNode* node, int sym, int move, const TBookBoard& board)
     }
     TBookPath found;
     FindPosition(board, found); // before the new node exists: it never links to itself
+    // A leaf that gets its first child loses its line length to negamax;
+    // an aborted learning gives it back.
+    if (Journaling && !last) Changes.push_back({node, nullptr, node->LeafScore, node->LineLength});
     TNode* child = NewNode();
     child->Move = m;
     if (last) last->NextSibling = child;
