@@ -7,18 +7,31 @@ namespace kelvaris {
 
 namespace {
 
+// The length of a bracketed run in direction D: cells 1 .. K-1 hold the
+// opponent, and cell K is tested. A chain of at most nine cell tests: on
+// this grid no run holds more than eight discs. The frame (and the cut
+// corners of the octagon) end every run before the walk could leave the
+// board array.
+template <int D, int K>
+inline int RunLength(const int8_t* board, int square, int8_t me, int8_t opp)
+{
+    if constexpr (K > 9) {
+        return 0;
+    } else {
+        const int8_t c = board[square + K * D];
+        if (c == opp) return RunLength<D, K + 1>(board, square, me, opp);
+        return c == me ? K - 1 : 0;
+    }
+}
+
 // One direction of the scan: the run of opponent discs from the square
-// outward, kept when a disc of the mover closes it. The frame (and the cut
-// corners of the octagon) end every run.
+// outward, kept when a disc of the mover closes it.
 template <int D>
 inline int Run(const int8_t* board, int square, int8_t me, int8_t opp, uint8_t* out)
 {
-    int p = square + D;
-    if (board[p] != opp) return 0;
-    while (board[p + D] == opp) p += D;
-    if (board[p + D] != me) return 0;
-    int n = 0;
-    for (int q = square + D; q != p + D; q += D) out[n++] = static_cast<uint8_t>(q);
+    if (board[square + D] != opp) return 0;
+    const int n = RunLength<D, 2>(board, square, me, opp);
+    for (int i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(square + (i + 1) * D);
     return n;
 }
 
