@@ -13,8 +13,8 @@
 #include "MorvikEngine.h"
 #include "Othello10x10PatternEngine.h"
 #include "OthelloOctPatternEngine.h"
-#include "TalsenEngine.h"
 #include "SearchSupport.h"
+#include "TalsenEngine.h"
 #include "TestPositions.h"
 
 using namespace kelvaris;
