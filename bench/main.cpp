@@ -19,7 +19,7 @@ const Command Commands[] = {
     {"match", "match KIND A B [OPENINGS]  engine against engine (A, B: NAME[:DEPTH])", RunMatch},
     {"play", "play KIND [BLACK [WHITE]]  one engine-against-engine game on the terminal", RunPlay},
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
-    {"solve", "solve FILE [HASHBITS] [root] [eval=mobility|discs|none]  exact 8x8 solves of endgame test positions",
+    {"solve", "solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]  exact solves of endgame test positions",
      RunSolve},
     {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games\n"
              "  book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]  learn finished games into an empty book", RunBook},
