@@ -1,14 +1,21 @@
 #include "EngineGame.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 
 #include "EvaluationClasses.h"
 #include "GenericPatternEngine.h"
+#include "MorvikEngine.h"
+#include "Othello10x10PatternEngine.h"
+#include "Othello8x8PatternEngine.h"
+#include "OthelloOctPatternEngine.h"
 #include "Patterns.h"
 #include "PlainEngine.h"
 #include "SyntheticEvaluation.h"
+#include "TalsenEngine.h"
 
 namespace kelvaris::bench {
 
@@ -69,14 +76,37 @@ std::shared_ptr<TEvaluation> SyntheticPatterns()
     return e;
 }
 
+// The evaluation of class T from its files when they are under the current
+// directory, else its pattern set with synthetic weights (said once).
 template <class T>
-std::shared_ptr<TEvaluation> Evaluation(int kind, bool synthetic)
+std::shared_ptr<TEvaluation> FilesOrSynthetic()
+{
+    namespace fs = std::filesystem;
+    const std::string name = T::EvaluationName;
+    if (fs::exists(fs::current_path() / name / (name + ".coe"))) return std::make_shared<T>();
+    static std::set<std::string> told;
+    if (told.insert(name).second)
+        std::fprintf(stderr, "note: no %s evaluation files in the current directory: synthetic weights\n",
+                     name.c_str());
+    return SyntheticPatterns<T>();
+}
+
+// An engine of class E with an evaluation of class T, on T's board.
+template <class E, class T>
+std::unique_ptr<TOthelloEngine> Specialised(int kind, const std::string& name, double hashBits)
 {
     if (kind != T::BoardKind)
-        throw std::runtime_error(std::string("the evaluation ") + T::EvaluationName + " is not for board kind " +
-                                 std::to_string(kind));
-    if (synthetic) return SyntheticPatterns<T>();
-    return std::make_shared<T>(); // its files, under the current directory
+        throw std::runtime_error("the engine " + name + " plays on board kind " + std::to_string(T::BoardKind));
+    return std::make_unique<E>(name, hashBits, FilesOrSynthetic<T>());
+}
+
+template <class T>
+std::unique_ptr<TOthelloEngine> Generic(int kind, double hashBits)
+{
+    if (kind != T::BoardKind)
+        throw std::runtime_error(std::string("the evaluation ") + T::EvaluationName + " is for board kind " +
+                                 std::to_string(T::BoardKind));
+    return std::make_unique<TGenericPatternEngine>(kind, FilesOrSynthetic<T>(), hashBits);
 }
 
 } // namespace
@@ -90,20 +120,28 @@ std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& nam
         e->Evaluation = PlainEvaluation();
         return e;
     }
-    // Pattern evaluations on the generic pattern engine: "synthetic" takes
-    // random weights in the kind's pattern set, the others load their files.
-    const bool synthetic = name == "synthetic";
-    std::shared_ptr<TEvaluation> ev;
-    if (name == "morvik" || (synthetic && kind == BoardType8x8)) ev = Evaluation<TMorvikEvaluation>(kind, synthetic);
-    else if (name == "talsen") ev = Evaluation<TTalsenEvaluation>(kind, false);
-    else if (name == "bot10x10" || (synthetic && kind == BoardType10x10))
-        ev = Evaluation<T10x10Evaluation>(kind, synthetic);
-    else if (name == "bot8x8oct" || (synthetic && kind == BoardTypeOctagon))
-        ev = Evaluation<T8x8OctEvaluation>(kind, synthetic);
-    else
-        throw std::runtime_error("unknown engine \"" + name +
-                                 "\" (known: plain, synthetic, morvik, talsen, bot10x10, bot8x8oct)");
-    return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
+    // The engines of the game kinds, with their evaluations.
+    if (name == "morvik") return Specialised<TMorvikEngine, TMorvikEvaluation>(kind, name, hashBits);
+    if (name == "talsen") return Specialised<TTalsenEngine, TTalsenEvaluation>(kind, name, hashBits);
+    if (name == "10x10") return Specialised<TOthello10x10PatternEngine, T10x10Evaluation>(kind, name, hashBits);
+    if (name == "octagon") return Specialised<TOthelloOctPatternEngine, T8x8OctEvaluation>(kind, name, hashBits);
+    // The same evaluations without the written-out code: the 8x8 engine with
+    // the pattern engine's loops, and the generic pattern engine.
+    if (name == "8x8") return Specialised<TOthello8x8PatternEngine, TMorvikEvaluation>(kind, name, hashBits);
+    if (name == "generic-morvik") return Generic<TMorvikEvaluation>(kind, hashBits);
+    if (name == "generic-talsen") return Generic<TTalsenEvaluation>(kind, hashBits);
+    if (name == "generic-10x10") return Generic<T10x10Evaluation>(kind, hashBits);
+    if (name == "generic-octagon") return Generic<T8x8OctEvaluation>(kind, hashBits);
+    // Random weights in the kind's pattern set on the generic pattern engine.
+    if (name == "synthetic") {
+        std::shared_ptr<TEvaluation> ev = kind == BoardType8x8    ? SyntheticPatterns<TMorvikEvaluation>()
+                                          : kind == BoardType10x10 ? SyntheticPatterns<T10x10Evaluation>()
+                                                                   : SyntheticPatterns<T8x8OctEvaluation>();
+        return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
+    }
+    throw std::runtime_error("unknown engine \"" + name +
+                             "\" (known: plain, morvik, talsen, 10x10, octagon, 8x8, generic-morvik, "
+                             "generic-talsen, generic-10x10, generic-octagon, synthetic)");
 }
 
 PlayerSpec ParsePlayer(const std::string& text, int kind)
@@ -125,6 +163,7 @@ PlayerSpec ParsePlayer(const std::string& text, int kind)
 std::unique_ptr<TOthelloEngine> MakePlayerEngine(int kind, const PlayerSpec& player, double hashBits)
 {
     if (player.Dir.empty()) return MakeBenchEngine(kind, player.Name, hashBits);
+    if (!std::filesystem::is_directory(player.Dir)) throw std::runtime_error("no folder " + player.Dir);
     // The evaluations read their files under the current directory.
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(player.Dir);

@@ -12,9 +12,14 @@
 namespace kelvaris::bench {
 
 // The engine called `name` for a board kind (8, 10 or 88), with its
-// evaluation: "plain" (disc count), "synthetic" (the kind's pattern set with
-// random weights), or an evaluation loaded from its files: "morvik",
-// "talsen" (8x8), "bot10x10", "bot8x8oct".
+// evaluation: "plain" (disc count); the engines of the game kinds "morvik",
+// "talsen" (8x8), "10x10" and "octagon", each with its evaluation's files
+// when the current directory holds them, else synthetic weights; for
+// comparison the same evaluations without the written-out code: "8x8" (the
+// 8x8 engine with the Morvik evaluation), "generic-morvik",
+// "generic-talsen", "generic-10x10", "generic-octagon" (the generic pattern
+// engine); and "synthetic", the generic pattern engine with random weights
+// in the kind's pattern set.
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name = "plain", double hashBits = 20);
 
 // A player of a match: an engine name, the folder its evaluation files are

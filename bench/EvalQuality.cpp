@@ -154,7 +154,7 @@ int RunEvalStages(const Args& args)
     const int kind = std::stoi(args[0]);
     const int depth = std::stoi(args[1]);
     if (depth < 1 || depth > 20) throw std::runtime_error("DEPTH must be 1..20");
-    const char* fallback = kind == BoardType8x8 ? "morvik" : kind == BoardType10x10 ? "bot10x10" : "bot8x8oct";
+    const char* fallback = kind == BoardType8x8 ? "morvik" : kind == BoardType10x10 ? "10x10" : "octagon";
     const auto players = Players(args, 2, kind, fallback);
     std::vector<std::unique_ptr<TOthelloEngine>> engines;
     for (const PlayerSpec& p : players) engines.push_back(MakePlayerEngine(kind, p, 20));

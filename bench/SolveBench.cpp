@@ -1,19 +1,32 @@
-// kelvaris-bench solve FILE [HASHBITS]: exact solves of endgame test
-// positions with the 8x8 engine, checked against the scores the file gives.
+// kelvaris-bench solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]:
+// exact solves of endgame test positions, checked against the scores the
+// file gives. Each position gets a fresh engine (an empty table), so that its
+// figures do not depend on the ones before it. By default the endgame search
+// solves the position with the full window; "root" goes through the
+// fixed-settings entry point instead (aspiration windows with selective
+// stages, as the program solves). Without ENGINE the 8x8 engine orders its
+// moves by the Morvik weights when their files are present, else by the
+// stand-in that eval= picks; ENGINE names any bench engine.
 //
-// Line format: 64 characters X, O or - from a1 row by row to h8, a space,
-// the side to move X or O, optionally ';' and anything after. A known result
-// is read from the rest as MOVE:SCORE (for instance "A2:+38").
+// Line format: 64 (8x8) or 100 (10x10, octagon) characters X, O or - from
+// a1 row by row, a space, the side to move X or O, optionally ';' and
+// anything after. A known result is read from the rest as MOVE:SCORE (for
+// instance "A2:+38"). On the octagon the cut squares are given as '_' (or
+// as '-' when ENGINE names an octagon engine).
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "Commands.h"
+#include "EngineGame.h"
 #include "EvaluationClasses.h"
 #include "Othello8x8PatternEngine.h"
 
@@ -21,30 +34,40 @@ using namespace kelvaris;
 
 namespace {
 
+enum class TOrderingEvaluation { Patterns, Mobility, Discs, None };
+
 // The searches from 14 empties order their moves by the evaluation: the
 // Morvik weights when their files are in the current directory, else a small
-// mobility and corner evaluation.
+// mobility and corner evaluation (or, to see what the ordering is worth, the
+// disc difference or nothing at all).
 class TSolveEngine : public TOthello8x8PatternEngine {
 public:
-    TSolveEngine(double hashBits, std::shared_ptr<TEvaluation> evaluation, bool patterns)
-        : TOthello8x8PatternEngine("Solve", hashBits, std::move(evaluation)), Patterns(patterns)
+    TSolveEngine(double hashBits, std::shared_ptr<TEvaluation> evaluation, TOrderingEvaluation kind)
+        : TOthello8x8PatternEngine("Solve", hashBits, std::move(evaluation)), Kind(kind)
     {
     }
 
     int32_t Evaluate() override
     {
-        if (Patterns) return TOthello8x8PatternEngine::Evaluate();
-        const int own = CountMoves();
-        SwitchPlayer();
-        const int other = CountMoves();
-        SwitchPlayer();
-        int corners = 0;
-        for (int sq : {11, 18, 81, 88}) corners += Board[sq] == SideToMove ? 1 : Board[sq] == OtherSide ? -1 : 0;
-        return (own - other) * 2 * DiscValue + corners * 8 * DiscValue;
+        switch (Kind) {
+        case TOrderingEvaluation::Patterns: return TOthello8x8PatternEngine::Evaluate();
+        case TOrderingEvaluation::Discs: return (OwnDiscs - OtherDiscs) * DiscValue;
+        case TOrderingEvaluation::None: return 0;
+        case TOrderingEvaluation::Mobility: break;
+        }
+        uint64_t own = 0, other = 0;
+        for (int sq : SquareOrder8x8) {
+            if (Board[sq] == SideToMove) own |= SquareBit8x8(sq);
+            else if (Board[sq] == OtherSide) other |= SquareBit8x8(sq);
+        }
+        const int mobility = PopCount64(Mobility(own, other)) - PopCount64(Mobility(other, own));
+        constexpr uint64_t corners = SquareBit8x8(11) | SquareBit8x8(18) | SquareBit8x8(81) | SquareBit8x8(88);
+        const int cornerDiscs = PopCount64(own & corners) - PopCount64(other & corners);
+        return mobility * 2 * DiscValue + cornerDiscs * 8 * DiscValue;
     }
 
 private:
-    bool Patterns;
+    TOrderingEvaluation Kind;
 };
 
 struct TestPosition {
@@ -53,6 +76,7 @@ struct TestPosition {
     std::string Text;
     std::optional<int> Score;
     std::string Move;
+    bool Cut = false; // marks cut squares: an octagon position
 };
 
 std::string Trim(std::string s)
@@ -63,30 +87,40 @@ std::string Trim(std::string s)
     return s.substr(i);
 }
 
-TestPosition ParseLine(const std::string& line, int lineNo)
+// Board size of a line: 8 or 10 by the length of its board part.
+int BoardSizeOf(const std::string& line)
+{
+    const size_t space = line.find(' ');
+    return space == 100 ? 10 : 8;
+}
+
+TestPosition ParseLine(const std::string& line, int lineNo, int n)
 {
     auto fail = [&](const std::string& why) {
         return std::runtime_error("line " + std::to_string(lineNo) + ": " + why);
     };
-    if (line.size() < 66 || line[64] != ' ') throw fail("expected 64 squares, a space and the side to move");
+    const int squares = n * n, w = n + 2;
+    if (static_cast<int>(line.size()) < squares + 2 || line[squares] != ' ')
+        throw fail("expected " + std::to_string(squares) + " squares, a space and the side to move");
     TestPosition p;
-    p.Text = line.substr(0, 66);
+    p.Text = line.substr(0, squares + 2);
     p.Board.fill(Outside);
-    for (int s = 0; s < 100; ++s)
-        if (s / 10 >= 1 && s / 10 <= 8 && s % 10 >= 1 && s % 10 <= 8) p.Board[s] = Empty;
-    for (int i = 0; i < 64; ++i) {
+    for (int s = 0; s < w * w; ++s)
+        if (s / w >= 1 && s / w <= n && s % w >= 1 && s % w <= n) p.Board[s] = Empty;
+    for (int i = 0; i < squares; ++i) {
         const char c = line[i];
-        const int sq = 10 * (i / 8 + 1) + i % 8 + 1;
+        const int sq = w * (i / n + 1) + i % n + 1;
         if (c == 'X' || c == 'x' || c == '*') p.Board[sq] = Black;
         else if (c == 'O' || c == 'o') p.Board[sq] = White;
+        else if (c == '_') p.Board[sq] = Outside, p.Cut = true;
         else if (c != '-' && c != '.') throw fail(std::string("unknown square '") + c + "'");
     }
-    const char side = line[65];
+    const char side = line[squares + 1];
     if (side == 'X' || side == 'x' || side == '*') p.Side = Black;
     else if (side == 'O' || side == 'o') p.Side = White;
     else throw fail(std::string("unknown side to move '") + side + "'");
-    const size_t semi = line.find(';', 66);
-    if (Trim(line.substr(66, semi == std::string::npos ? std::string::npos : semi - 66)).size() != 0)
+    const size_t semi = line.find(';', squares + 2);
+    if (Trim(line.substr(squares + 2, semi == std::string::npos ? std::string::npos : semi - squares - 2)).size() != 0)
         throw fail("unexpected text after the side to move");
     if (semi != std::string::npos) {
         const std::string rest = line.substr(semi + 1);
@@ -96,46 +130,82 @@ TestPosition ParseLine(const std::string& line, int lineNo)
             const std::string num = rest.substr(colon + 1);
             char* end = nullptr;
             const long v = std::strtol(num.c_str(), &end, 10);
-            if (end != num.c_str() && v >= -64 && v <= 64) p.Score = static_cast<int>(v);
+            if (end != num.c_str() && v >= -squares && v <= squares) p.Score = static_cast<int>(v);
         }
     }
     return p;
 }
 
-std::string MoveText(int square)
+std::string MoveText(const TOthelloEngine& e, int square)
 {
     if (square == 0) return "--";
     if (square == PassMove) return "pa";
-    return std::string(1, static_cast<char>('A' + square % 10 - 1)) + std::to_string(square / 10);
+    std::string t = e.MoveToText(square);
+    t[0] = static_cast<char>(t[0] - 'a' + 'A');
+    return t;
 }
 
 } // namespace
 
 int RunSolve(const Args& args)
 {
-    if (args.empty() || args.size() > 2) throw std::runtime_error("usage: solve FILE [HASHBITS]");
-    const double hashBits = args.size() == 2 ? std::stod(args[1]) : 22;
+    const char* usage = "usage: solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]";
+    if (args.empty()) throw std::runtime_error(usage);
+    double hashBits = 22;
+    bool throughRoot = false;
+    std::optional<TOrderingEvaluation> ordering;
+    std::string engineName;
+    for (size_t k = 1; k < args.size(); ++k) {
+        const std::string& a = args[k];
+        if (a == "root") throughRoot = true;
+        else if (a == "eval=mobility") ordering = TOrderingEvaluation::Mobility;
+        else if (a == "eval=discs") ordering = TOrderingEvaluation::Discs;
+        else if (a == "eval=none") ordering = TOrderingEvaluation::None;
+        else if (k == 1 && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) hashBits = std::stod(a);
+        else if (engineName.empty() && !a.empty() && a.find('=') == std::string::npos) engineName = a;
+        else throw std::runtime_error(std::string("solve: unknown option ") + a + "; " + usage);
+    }
     std::ifstream in(args[0]);
     if (!in) throw std::runtime_error("cannot open " + args[0]);
     std::vector<TestPosition> positions;
     std::string line;
+    int n = 0;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         line = Trim(line);
         if (line.empty() || line[0] == '%' || line[0] == '#') continue;
-        positions.push_back(ParseLine(line, lineNo));
+        if (n == 0) n = BoardSizeOf(line);
+        positions.push_back(ParseLine(line, lineNo, n));
     }
     if (positions.empty()) throw std::runtime_error(args[0] + " holds no position");
 
-    const bool patterns = std::filesystem::exists(EvaluationShell<TMorvikEvaluation>()->FilePath(".coe"));
-    std::shared_ptr<TEvaluation> evaluation;
-    if (patterns) {
-        evaluation = std::make_shared<TMorvikEvaluation>();
+    std::function<std::unique_ptr<TOthelloEngine>()> makeEngine;
+    if (!engineName.empty()) {
+        const bool octagon = engineName.find("octagon") != std::string::npos ||
+                             std::any_of(positions.begin(), positions.end(), [](const TestPosition& p) { return p.Cut; });
+        const int kind = n == 8 ? BoardType8x8 : octagon ? BoardTypeOctagon : BoardType10x10;
+        makeEngine = [=] { return bench::MakeBenchEngine(kind, engineName, hashBits); };
+        std::printf("engine: %s; table 2^%g entries; %s\n", engineName.c_str(), hashBits,
+                    throughRoot ? "fixed-settings root" : "endgame search, full window");
     } else {
-        evaluation = EvaluationShell<TMorvikEvaluation>();
-        evaluation->ConvertAll();
+        if (n != 8) throw std::runtime_error("name an ENGINE for positions of the 10x10 grid");
+        const bool patterns =
+            !ordering && std::filesystem::exists(EvaluationShell<TMorvikEvaluation>()->FilePath(".coe"));
+        std::shared_ptr<TEvaluation> evaluation;
+        if (patterns) {
+            evaluation = std::make_shared<TMorvikEvaluation>();
+            ordering = TOrderingEvaluation::Patterns;
+        } else {
+            // the search parameters of the Morvik evaluation, without its weights
+            evaluation = EvaluationShell<TMorvikEvaluation>();
+            evaluation->ConvertAll();
+            if (!ordering) ordering = TOrderingEvaluation::Mobility;
+        }
+        static const char* const names[] = {"Morvik patterns", "mobility and corners", "disc difference", "none"};
+        std::printf("ordering evaluation: %s; table 2^%g entries; %s\n", names[static_cast<int>(*ordering)], hashBits,
+                    throughRoot ? "fixed-settings root" : "endgame search, full window");
+        const TOrderingEvaluation kind = *ordering;
+        makeEngine = [=] { return std::make_unique<TSolveEngine>(hashBits, evaluation, kind); };
     }
-    std::printf("ordering evaluation: %s\n", patterns ? "Morvik patterns" : "mobility and corners");
-    TSolveEngine engine(hashBits, evaluation, patterns);
     int64_t totalNodes = 0;
     double totalSeconds = 0;
     int wrong = 0;
@@ -143,23 +213,32 @@ int RunSolve(const Args& args)
                 "nodes/s");
     for (size_t i = 0; i < positions.size(); ++i) {
         const TestPosition& p = positions[i];
-        engine.SetPosition(p.Board, p.Side);
-        engine.Selectivity = ScoreInfinity;
-        engine.TimeLimited = false;
-        engine.Aborted = false;
-        const int empties = engine.Empties;
+        std::unique_ptr<TOthelloEngine> engine = makeEngine();
+        TOthelloEngine& e = *engine;
+        e.SetPosition(p.Board, p.Side);
+        e.Selectivity = ScoreInfinity;
+        e.TimeLimited = false;
+        e.Aborted = false;
+        const int empties = e.Empties;
+        const int squares = e.SquareCount();
         const auto t0 = std::chrono::steady_clock::now();
-        int margin;
-        const int score = engine.EndSearchPV(-64, 64, false, margin);
+        int score, best = 0;
+        if (!throughRoot) {
+            int margin;
+            score = e.EndSearchPV(-squares, squares, false, margin);
+            if (const THashEntry* h = e.HashTable->Probe(e.HashIndex, e.HashLock)) best = h->BestMove;
+        } else {
+            TFixedSearchInfo info;
+            info.SolveEmpties = squares;
+            score = e.ThinkFixed(info, best) / DiscValue;
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        int best = 0;
-        if (const THashEntry* e = engine.HashTable->Probe(engine.HashIndex, engine.HashLock)) best = e->BestMove;
-        const int64_t nodes = engine.NodeCount;
+        const int64_t nodes = e.NodeCount;
         totalNodes += nodes;
         totalSeconds += seconds;
         const bool bad = p.Score && *p.Score != score;
         wrong += bad;
-        std::printf("%3zu %5d %4s %+6d %6s %14lld %10.3f %12.0f%s\n", i + 1, empties, MoveText(best).c_str(), score,
+        std::printf("%3zu %5d %4s %+6d %6s %14lld %10.3f %12.0f%s\n", i + 1, empties, MoveText(e, best).c_str(), score,
                     p.Score ? std::to_string(*p.Score).c_str() : "?", static_cast<long long>(nodes), seconds,
                     seconds > 0 ? nodes / seconds : 0.0, bad ? "  WRONG" : "");
         std::fflush(stdout);

@@ -23,7 +23,8 @@ const Command Commands[] = {
     {"evalstages", "evalstages KIND DEPTH [PLAYER...]  evaluation against a deeper search, by stage", RunEvalStages},
     {"depthtime", "depthtime KIND DEPTH PLAYER...  time and nodes to a fixed depth on the same positions", RunDepthTime},
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
-    {"solve", "solve FILE [HASHBITS]   exact 8x8 solves of endgame test positions", RunSolve},
+    {"solve", "solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]  exact solves of endgame test positions",
+     RunSolve},
     {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games\n"
              "  book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]  learn finished games into an empty book", RunBook},
 };

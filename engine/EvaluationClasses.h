@@ -4,6 +4,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <string>
 
 #include "Patterns.h"
 
@@ -25,6 +27,20 @@ inline constexpr std::array<double, 12> ProbCutModelD = {
     1.0386348305,     -0.23042289742,   4.4193127566,   -0.0060848304037, 0.0065538954781, 0.024133526663,
     -0.0060848304037, 0.0065538954781, 0.34463352666, 0.016683346424,   -0.022606722742, -0.61085977337};
 
+// The pattern definitions of an evaluation class: board size, stages and
+// the definitions as move texts, the most significant square first. The
+// unrolled engines are written for exactly one such set each.
+struct TPatternSet {
+    const char* EvaluationName;
+    int N;
+    int Stages;
+    std::span<const char* const> Definitions;
+};
+
+// Empty when the evaluation has exactly the definitions of the set (same
+// order, squares, board size and stages); else what differs first.
+std::string PatternSetMismatch(const TEvaluation& evaluation, const TPatternSet& set);
+
 // Each class: Define adds the patterns and sets the search parameters of an
 // empty evaluation (tools and tests use it without the files); the
 // constructor defines, loads the files, smooths where the class does, and
@@ -36,6 +52,7 @@ public:
     static constexpr int BoardKind = BoardType8x8;
     explicit TMorvikEvaluation(TProgressGauge* gauge = nullptr);
     static void Define(TEvaluation& evaluation);
+    static const TPatternSet& PatternSet();
 };
 
 class TTalsenEvaluation : public TEvaluation {
@@ -44,6 +61,7 @@ public:
     static constexpr int BoardKind = BoardType8x8;
     explicit TTalsenEvaluation(TProgressGauge* gauge = nullptr);
     static void Define(TEvaluation& evaluation);
+    static const TPatternSet& PatternSet();
 };
 
 class T10x10Evaluation : public TEvaluation {
@@ -52,6 +70,7 @@ public:
     static constexpr int BoardKind = BoardType10x10;
     explicit T10x10Evaluation(TProgressGauge* gauge = nullptr);
     static void Define(TEvaluation& evaluation);
+    static const TPatternSet& PatternSet();
 };
 
 class T8x8OctEvaluation : public TEvaluation {
@@ -60,6 +79,7 @@ public:
     static constexpr int BoardKind = BoardTypeOctagon;
     explicit T8x8OctEvaluation(TProgressGauge* gauge = nullptr);
     static void Define(TEvaluation& evaluation);
+    static const TPatternSet& PatternSet();
 };
 
 // An evaluation of class T with its patterns and parameters but no data:

@@ -1,12 +1,41 @@
 #include "HashTable.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
 #include <string>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "Random.h"
 
 namespace kelvaris {
+
+namespace {
+
+// Every probe of a large table lands on a random page: on 2 MiB pages
+// (where the system grants them) the address translations stay cached.
+constexpr size_t HugePageBytes = size_t{2} << 20;
+
+THashEntry* AllocateEntries(size_t count)
+{
+    const size_t bytes = count * sizeof(THashEntry);
+    const size_t align = bytes >= HugePageBytes ? HugePageBytes : 64;
+    const size_t rounded = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, rounded);
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (align == HugePageBytes) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<THashEntry*>(p);
+}
+
+} // namespace
+
+void THashTable::TEntriesDeleter::operator()(THashEntry* p) const { std::free(p); }
 
 THashTable::THashTable(double hashBits)
 {
@@ -15,7 +44,7 @@ THashTable::THashTable(double hashBits)
         throw std::runtime_error("Hash table size out of range: 2^" + std::to_string(hashBits) + " entries");
     Size = static_cast<uint32_t>(std::nearbyint(std::pow(2.0, hashBits) - 1.0));
     SlotFactor = ~uint64_t{0} / Size + 1;
-    Entries = std::make_unique<THashEntry[]>(static_cast<size_t>(Size) + 1);
+    Entries.reset(AllocateEntries(static_cast<size_t>(Size) + 1));
     InitKeys();
     Clear();
 }

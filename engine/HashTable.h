@@ -71,7 +71,10 @@ public:
     uint32_t SideKey[2] = {0, 0};
     uint32_t Keys[2][3][BoardCells] = {};  // [part][cell value + 1][square]
     uint32_t Flip[2][BoardCells] = {};
-    std::unique_ptr<THashEntry[]> Entries; // Size + 1; the last is never addressed
+    struct TEntriesDeleter {
+        void operator()(THashEntry* p) const;
+    };
+    std::unique_ptr<THashEntry[], TEntriesDeleter> Entries; // Size + 1; the last is never addressed
 };
 
 } // namespace kelvaris

@@ -5,7 +5,6 @@
 
 #include "Othello8x8PatternEngine.h"
 #include "Patterns.h"
-#include "Platform.h"
 
 namespace kelvaris {
 
@@ -48,40 +47,10 @@ int TOthello8x8PatternEngine::OrderDepthForEmpties(int empties)
 
 int TOthello8x8PatternEngine::OrderDepthForDepth(int depth) { return DepthByDepth[depth < 0 ? 0 : depth > 64 ? 64 : depth]; }
 
-void TOthello8x8PatternEngine::SortListByKey(TMoveList& list)
-{
-    // selection sort on the links; of equal keys the earlier stays first
-    for (TMoveRecord* p = &list.Rec[0]; p->Next; p = p->Next) {
-        TMoveRecord* bestPrev = p;
-        for (TMoveRecord* q = p->Next; q->Next; q = q->Next)
-            if (q->Next->SortKey > bestPrev->Next->SortKey) bestPrev = q;
-        if (bestPrev != p) {
-            TMoveRecord* best = bestPrev->Next;
-            bestPrev->Next = best->Next;
-            best->Next = p->Next;
-            p->Next = best;
-        }
-    }
-}
-
-void TOthello8x8PatternEngine::ListMoveToFront(TMoveList& list, int square)
-{
-    for (TMoveRecord* prev = &list.Rec[0]; prev->Next; prev = prev->Next) {
-        TMoveRecord* r = prev->Next;
-        if (r->Square != square) continue;
-        if (prev != &list.Rec[0]) {
-            prev->Next = r->Next;
-            r->Next = list.Rec[0].Next;
-            list.Rec[0].Next = r;
-        }
-        return;
-    }
-}
-
 bool TOthello8x8PatternEngine::TimeCheck()
 {
     if (!TimeLimited) return false;
-    if (GetTickCount64() - StartTick >= HardTimeLimit) Aborted = true;
+    if (Ticks() - StartTick >= HardTimeLimit) Aborted = true;
     return Aborted.load(std::memory_order_relaxed);
 }
 
@@ -95,7 +64,7 @@ void TOthello8x8PatternEngine::EndgameProbCutModel(int empties, int shallow, dou
     sigma = c[2] + c[5] * e + c[8] * e + c[11] * s;
 }
 
-int TOthello8x8PatternEngine::EndSearchScout(int alpha, int beta, bool passed, int& margin)
+int32_t TOthello8x8PatternEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
     return SelectiveEndSearch(alpha, beta, passed, margin, 1);
 }
@@ -163,7 +132,7 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
         }
     }
 
-    ProcessMessages();
+    PumpMessages();
     TMoveList list;
     TOthello8x8PatternEngine::GenerateMovesHashed(list);
     if (!list.First()) {
@@ -195,7 +164,7 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     }
 
     OrderEndgameMoves(list, beta);
-    if (hashMove != 0 && list.First()->Square != hashMove) ListMoveToFront(list, hashMove);
+    if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     TMoveRecord* r = list.First();
     int childMargin;
@@ -232,7 +201,7 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     return best;
 }
 
-int TOthello8x8PatternEngine::EndSearchPV(int alpha, int beta, bool passed, int& margin)
+int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
     margin = ScoreInfinity;
     const int E = Empties;
@@ -245,7 +214,7 @@ int TOthello8x8PatternEngine::EndSearchPV(int alpha, int beta, bool passed, int&
         if (hashMove == PassMove) hashMove = 0;
     }
 
-    ProcessMessages();
+    PumpMessages();
     TMoveList list;
     TOthello8x8PatternEngine::GenerateMovesHashed(list);
     if (!list.First()) {
@@ -266,7 +235,7 @@ int TOthello8x8PatternEngine::EndSearchPV(int alpha, int beta, bool passed, int&
     }
 
     OrderEndgameMoves(list, beta);
-    if (hashMove != 0 && list.First()->Square != hashMove) ListMoveToFront(list, hashMove);
+    if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     int a = alpha;
     const int b = beta;
@@ -332,7 +301,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         SwitchPlayer();
         UndoMove(*r);
     }
-    SortListByKey(list);
+    SortByKey(list);
 }
 
 int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool passed)
@@ -410,75 +379,7 @@ void TOthello8x8PatternEngine::OrderMovesByShallowSearch(TMoveList& list, int de
         SwitchPlayer();
         UndoMove(*r);
     }
-    SortListByKey(list);
-}
-
-int TOthello8x8PatternEngine::SearchDepth1(int alpha, int beta, int depth, bool passed)
-{
-    ++NodeCount;
-    int best = -ScoreInfinity, a = alpha;
-    TMoveRecord rec;
-    rec.HashDelta[0] = rec.HashDelta[1] = 0; // ComputeMove leaves them; make and undo xor them
-    for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-        if (ComputeMove(e->Square, rec) == 0) continue;
-        MakeMoveQuick(rec);
-        SwitchPlayer();
-        ++NodeCount;
-        const int v = -Evaluate();
-        SwitchPlayer();
-        UndoMoveQuick(rec);
-        if (v > best) {
-            best = v;
-            if (best > a) a = best;
-            if (a >= beta) return best;
-        }
-    }
-    if (best != -ScoreInfinity) return best;
-    if (passed) return FinalScoreDiscs() * DiscValue;
-    SwitchPlayer();
-    const int v = -SearchDepth1(-beta, -alpha, depth, true);
-    SwitchPlayer();
-    return v;
-}
-
-int TOthello8x8PatternEngine::SearchNoHash(int alpha, int beta, int depth, bool passed)
-{
-    if (depth == 0) {
-        ++NodeCount;
-        return Evaluate();
-    }
-    if (depth == 1) return SearchDepth1(alpha, beta, depth, passed);
-    ++NodeCount;
-    int best = -ScoreInfinity, a = alpha;
-    TMoveRecord rec;
-    rec.HashDelta[0] = rec.HashDelta[1] = 0; // ComputeMove leaves them; make and undo xor them
-    bool first = true;
-    for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-        if (ComputeMove(e->Square, rec) == 0) continue;
-        MakeMove(rec);
-        SwitchPlayer();
-        int v;
-        if (first) {
-            v = -SearchNoHash(-beta, -a, depth - 1, false);
-            first = false;
-        } else {
-            v = -SearchNoHash(-a - 1, -a, depth - 1, false);
-            if (a < v && v < beta) v = -SearchNoHash(-beta, -v, depth - 1, false);
-        }
-        SwitchPlayer();
-        UndoMove(rec);
-        if (v > best) {
-            best = v;
-            if (best > a) a = best;
-            if (a >= beta) return best;
-        }
-    }
-    if (best != -ScoreInfinity) return best;
-    if (passed) return FinalScoreDiscs() * DiscValue;
-    SwitchPlayer();
-    const int v = -SearchNoHash(-beta, -alpha, depth, true);
-    SwitchPlayer();
-    return v;
+    SortByKey(list);
 }
 
 } // namespace kelvaris

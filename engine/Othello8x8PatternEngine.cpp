@@ -98,6 +98,8 @@ int TOthello8x8PatternEngine::ComputeMove(int square, TMoveRecord& rec)
     CollectRun<11>(p, opp, me, f, n, square);
     CollectRun<-11>(p, opp, me, f, n, square);
     rec.FlipCount = n;
+    // no key change: the searches without table make and undo these records
+    rec.HashDelta[0] = rec.HashDelta[1] = 0;
     if (n) rec.Square = square;
     return n;
 }

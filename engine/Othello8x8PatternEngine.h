@@ -42,6 +42,11 @@ struct TBitboardMove {
     uint8_t FlipCount;
 };
 
+// The generated per-square code of the flipped discs, by square number
+// 0..99 (Othello8x8BitboardMoves.cpp).
+using TFlipsFunction = uint64_t (*)(uint64_t mover, uint64_t opponent);
+extern const TFlipsFunction FlipsBySquare8x8[100];
+
 // No 8x8 position has more than 32 legal moves; room for every empty square.
 inline constexpr int MaxBitboardMoves = 64;
 
@@ -61,13 +66,26 @@ public:
 
     // --- generated bitboard move code (Othello8x8BitboardMoves.cpp) -----------
     // Plays the side to move's disc on the bitboards; 0 = illegal, nothing changed.
-    int MakeMoveBitboard(int square);
+    int MakeMoveBitboard(int square)
+    {
+        const uint64_t f = FlipsBitboard(square, OwnBits, OppBits);
+        if (f == 0) return 0;
+        OwnBits |= f | SquareBit8x8(square);
+        OppBits ^= f;
+        return PopCount64(f);
+    }
     // The same, and xors the flip keys of the flipped discs into the keys.
     int MakeMoveBitboardHashed(int square);
     // Discs a move would flip; writes nothing.
     int CountFlipsBitboard(int square) const { return CountFlipsBits(square, OwnBits, OppBits); }
     // The same for any pair of bitboards (mover, opponent).
-    static int CountFlipsBits(int square, uint64_t P, uint64_t O);
+    static int CountFlipsBits(int square, uint64_t P, uint64_t O) { return PopCount64(FlipsBitboard(square, P, O)); }
+    // The discs a move of the mover P on the square would flip; squares
+    // outside 11..88 and frame squares flip nothing.
+    static uint64_t FlipsBitboard(int square, uint64_t P, uint64_t O)
+    {
+        return static_cast<unsigned>(square) < 100 ? FlipsBySquare8x8[square](P, O) : 0;
+    }
 
     // --- exact solver, fewer than 14 empties; values in discs ---------------
     int SolveExact(int alpha, int beta, bool passed);
@@ -87,8 +105,8 @@ public:
     static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
 
     // --- endgame searches from 14 empties; values in discs ---------------------
-    int EndSearchPV(int alpha, int beta, bool passed, int& margin);
-    int EndSearchScout(int alpha, int beta, bool passed, int& margin);
+    int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
+    int32_t EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
     void EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept, double& sigma) const;
     void OrderEndgameMoves(TMoveList& list, double threshold);
@@ -101,10 +119,6 @@ public:
     static int OrderDepthForEmpties(int empties);
     static int OrderDepthForDepth(int depth);
 
-    // Midgame search without table (the shallow end of ShallowSearch).
-    int SearchNoHash(int alpha, int beta, int depth, bool passed);
-    int SearchDepth1(int alpha, int beta, int depth, bool passed);
-
     static uint64_t Mobility(uint64_t own, uint64_t opp);
     static int CornerStabilityOf(uint64_t bits);
 
@@ -113,8 +127,6 @@ public:
 
 private:
     bool TimeCheck();
-    static void SortListByKey(TMoveList& list);
-    static void ListMoveToFront(TMoveList& list, int square);
     int FinalScoreDiscs() const
     {
         if (OwnDiscs > OtherDiscs) return 64 - 2 * OtherDiscs;

@@ -8,27 +8,6 @@ namespace kelvaris {
 
 namespace {
 
-constexpr uint64_t DiagonalMask(int k, bool step9)
-{
-    // step 9: squares with col - row == k; step 7: squares with row + col == k
-    uint64_t m = 0;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            if (step9 ? c - r == k : r + c == k) m |= uint64_t{1} << (8 * r + c);
-    return m;
-}
-
-// The diagonals of three or more squares in each direction.
-constexpr std::array<uint64_t, 11> MakeDiagonals(bool step9)
-{
-    std::array<uint64_t, 11> a{};
-    for (int i = 0; i < 11; ++i) a[i] = DiagonalMask(step9 ? i - 5 : i + 2, step9);
-    return a;
-}
-
-constexpr std::array<uint64_t, 11> Diagonals9 = MakeDiagonals(true);
-constexpr std::array<uint64_t, 11> Diagonals7 = MakeDiagonals(false);
-
 constexpr uint64_t EdgeSquares = 0xFF818181818181FFull;
 constexpr uint64_t Columns1And8 = 0x8181818181818181ull;
 constexpr uint64_t Rows1And8 = 0xFF000000000000FFull;
@@ -52,6 +31,47 @@ constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
 
 inline int FinalFromDifference(int d) { return d > 0 ? d + 2 : d < 0 ? d - 2 : 0; }
 
+// Squares just past a run of `mask` discs that starts next to a disc of
+// `own`, in one direction. The run may be up to six long: one step, one
+// more, then two doubling steps over pairs of run discs.
+template <int Shift>
+inline uint64_t RunEnds(uint64_t own, uint64_t mask)
+{
+    auto step = [](uint64_t x, int k) { return Shift > 0 ? x << (Shift * k) : x >> (-Shift * k); };
+    uint64_t t = mask & step(own, 1);
+    t |= mask & step(t, 1);
+    const uint64_t pairs = mask & step(mask, 1);
+    t |= pairs & step(t, 2);
+    t |= pairs & step(t, 2);
+    return step(t, 1);
+}
+
+// Cells whose line in one direction (shift `Shift`) is occupied from the cell
+// to the edge: `last` marks the cells with no neighbour that way, `last2`
+// those with fewer than two cells beyond them, `last4` fewer than four.
+template <int Shift>
+inline uint64_t FilledToEdge(uint64_t occ, uint64_t last, uint64_t last2, uint64_t last4)
+{
+    auto step = [](uint64_t x, int k) { return Shift > 0 ? x >> (Shift * k) : x << (-Shift * k); };
+    uint64_t f = occ & (step(occ, 1) | last);
+    f &= step(f, 2) | last2;
+    f &= step(f, 4) | last4;
+    return f;
+}
+
+constexpr uint64_t RowMask(int firstRow, int lastRow)
+{
+    uint64_t m = 0;
+    for (int r = firstRow; r <= lastRow; ++r) m |= uint64_t{0xFF} << (8 * r);
+    return m;
+}
+constexpr uint64_t ColumnMask(int firstCol, int lastCol)
+{
+    uint64_t m = 0;
+    for (int c = firstCol; c <= lastCol; ++c) m |= uint64_t{0x0101010101010101} << c;
+    return m;
+}
+
 } // namespace
 
 uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
@@ -60,25 +80,9 @@ uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
     const uint64_t mh = O & 0x7E7E7E7E7E7E7E7Eull;
     const uint64_t mv = O & 0x00FFFFFFFFFFFF00ull;
     const uint64_t md = O & 0x007E7E7E7E7E7E00ull;
-    uint64_t moves = 0, t;
-#define KELVARIS_DIR(SHIFT, OP, MASK)                                                                                  \
-    t = MASK & (P OP SHIFT);                                                                                           \
-    t |= MASK & (t OP SHIFT);                                                                                          \
-    t |= MASK & (t OP SHIFT);                                                                                          \
-    t |= MASK & (t OP SHIFT);                                                                                          \
-    t |= MASK & (t OP SHIFT);                                                                                          \
-    t |= MASK & (t OP SHIFT);                                                                                          \
-    moves |= empty & (t OP SHIFT);
-    KELVARIS_DIR(1, <<, mh)
-    KELVARIS_DIR(1, >>, mh)
-    KELVARIS_DIR(8, <<, mv)
-    KELVARIS_DIR(8, >>, mv)
-    KELVARIS_DIR(7, <<, md)
-    KELVARIS_DIR(7, >>, md)
-    KELVARIS_DIR(9, <<, md)
-    KELVARIS_DIR(9, >>, md)
-#undef KELVARIS_DIR
-    return moves;
+    const uint64_t moves = RunEnds<1>(P, mh) | RunEnds<-1>(P, mh) | RunEnds<8>(P, mv) | RunEnds<-8>(P, mv) |
+                           RunEnds<7>(P, md) | RunEnds<-7>(P, md) | RunEnds<9>(P, md) | RunEnds<-9>(P, md);
+    return moves & empty;
 }
 
 int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, int threshold)
@@ -93,11 +97,19 @@ int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, 
     c &= c >> 16;
     c &= c >> 8;
     const uint64_t vertical = ((c & 0xFF) * 0x0101010101010101ull) | Rows1And8;
-    uint64_t d7 = EdgeSquares, d9 = EdgeSquares;
-    for (uint64_t m : Diagonals7)
-        if ((occ & m) == m) d7 |= m;
-    for (uint64_t m : Diagonals9)
-        if ((occ & m) == m) d9 |= m;
+    // A diagonal is full when each of its cells is filled towards both ends.
+    // Step 9 runs towards row 8 and column 8, step 7 towards row 8 and
+    // column 1; the shorter diagonals lie on the edges, which count anyway.
+    constexpr uint64_t south1 = RowMask(7, 7), south2 = RowMask(6, 7), south4 = RowMask(4, 7);
+    constexpr uint64_t north1 = RowMask(0, 0), north2 = RowMask(0, 1), north4 = RowMask(0, 3);
+    constexpr uint64_t east1 = ColumnMask(7, 7), east2 = ColumnMask(6, 7), east4 = ColumnMask(4, 7);
+    constexpr uint64_t west1 = ColumnMask(0, 0), west2 = ColumnMask(0, 1), west4 = ColumnMask(0, 3);
+    const uint64_t d9 = (FilledToEdge<9>(occ, south1 | east1, south2 | east2, south4 | east4) &
+                         FilledToEdge<-9>(occ, north1 | west1, north2 | west2, north4 | west4)) |
+                        EdgeSquares;
+    const uint64_t d7 = (FilledToEdge<7>(occ, south1 | west1, south2 | west2, south4 | west4) &
+                         FilledToEdge<-7>(occ, north1 | east1, north2 | east2, north4 | east4)) |
+                        EdgeSquares;
 
     uint64_t s = discs & horizontal & vertical & d7 & d9;
     if (s == 0) return 0;
@@ -181,8 +193,6 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         m.Key[1] = HashLock ^ t.Keys[1][side][sq];
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(f);
-        // the child's slot is read soon (cut-off probe, the child's own probe)
-        __builtin_prefetch(&t.Entries[t.Slot(m.Key[0])]);
         OwnBits = own;
         OppBits = opp;
         HashIndex = index;
@@ -282,9 +292,15 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     const uint32_t index = HashIndex, lock = HashLock;
     const int32_t own = OwnDiscs, other = OtherDiscs;
     int best = -ScoreInfinity, bestMove = 0;
+    // A child with 8 or more empties begins with its probe, a likely cache
+    // miss: ask for its slot early, the next child's while this one runs.
+    const bool childProbes = empties > 8;
+    const THashTable& table = *HashTable;
+    if (childProbes) __builtin_prefetch(&table.Entries[table.Slot(list[0].Key[0])]);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && a >= b) break;
         const TBitboardMove& m = list[i];
+        if (childProbes && i + 1 < count) __builtin_prefetch(&table.Entries[table.Slot(list[i + 1].Key[0])]);
         const int sq = m.Square, f = m.FlipCount;
         OwnBits = m.OpponentBits;
         OppBits = m.MoverBits;

@@ -109,9 +109,7 @@ int32_t TOthelloPatternEngine::Evaluate()
     else
         for (int k = 0; k < InstanceCount; ++k) sum += w[k][-PatternIndex[k]];
     sum += DiscTermTable[discs];
-    if (sum >= ScoreInfinity) return ScoreInfinity - 1;
-    if (sum <= -ScoreInfinity) return -(ScoreInfinity - 1);
-    return static_cast<int32_t>(sum);
+    return ClampEvaluation(sum);
 }
 
 void TOthelloPatternEngine::MakeMove(TMoveRecord& rec)

@@ -58,8 +58,17 @@ public:
     int32_t LinkCount[BoardCells] = {}; // last used link; -1 when none
 
 protected:
+    // A sum of weights brought inside the open bound of the searches.
+    static int32_t ClampEvaluation(int64_t sum)
+    {
+        if (sum >= ScoreInfinity) return ScoreInfinity - 1;
+        if (sum <= -ScoreInfinity) return -(ScoreInfinity - 1);
+        return static_cast<int32_t>(sum);
+    }
+
     int32_t StageCount = 1;
     int32_t StageLength = 1; // discs per stage
+    const int32_t* DiscTermTable = nullptr; // the evaluation's disc term
 
 private:
     void ApplyLinks(int square, int32_t TPatternLink::*delta, int32_t sign)
@@ -67,8 +76,6 @@ private:
         const TPatternLink* link = Links[square];
         for (int i = LinkCount[square]; i >= 0; --i) *link[i].Target += sign * (link[i].*delta);
     }
-
-    const int32_t* DiscTermTable = nullptr;
 };
 
 } // namespace kelvaris

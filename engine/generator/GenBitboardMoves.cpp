@@ -1,7 +1,9 @@
 // Writes engine/Othello8x8BitboardMoves.cpp: the per-square bitboard move
-// code of the 8x8 engine. Every square gets a straight-line case; every run
-// of flipped discs is its own bit test with constant masks and, in the hashed
-// variant, the xor of the Zobrist flip keys of its discs.
+// code of the 8x8 engine. Every square gets straight-line code with constant
+// masks. In the hashed operation every run of flipped discs is its own bit
+// test carrying the xor of the Zobrist flip keys of its discs; the plain and
+// the counting operations, the solver's innermost code, share one
+// branch-free function per square that returns the flipped discs.
 //
 //   GenBitboardMoves OUTPUT          write the file
 //   GenBitboardMoves --check FILE    exit 1 when FILE differs from what would be written
@@ -73,13 +75,11 @@ int Room(int row, int col, int d)
     return 0;
 }
 
-enum Kind { Plain, Hashed, Count };
-
 int TotalRuns = 0;
 
 // The ladder of one direction: the run of length k flips when cells
 // 1..k hold the opponent and cell k+1 the mover; longest run last.
-void EmitBlock(std::ostream& out, Kind kind, int square, int d, int n)
+void EmitBlock(std::ostream& out, int square, int d, int n)
 {
     auto bit = [&](int i) { return uint64_t{1} << BitOf(square + i * d); };
     auto run = [&](int k, const std::string& indent) {
@@ -91,13 +91,11 @@ void EmitBlock(std::ostream& out, Kind kind, int square, int d, int n)
             x1 ^= FlipKey[1][square + i * d];
         }
         ++TotalRuns;
-        out << indent << "{ n += " << k << ";";
-        if (kind != Count) out << " f |= " << Hex64(mask) << ";";
-        if (kind == Hashed) out << " hi ^= " << Hex32(x0) << "; hl ^= " << Hex32(x1) << ";";
-        out << " }\n";
+        out << indent << "{ n += " << k << "; f |= " << Hex64(mask) << "; hi ^= " << Hex32(x0) << "; hl ^= "
+            << Hex32(x1) << "; }\n";
     };
-    const char* opp = kind == Hashed ? "OppBits" : kind == Plain ? "o" : "O";
-    const char* own = kind == Count ? "P" : "OwnBits";
+    const char* opp = "OppBits";
+    const char* own = "OwnBits";
     out << "        // " << (d > 0 ? "+" : "") << d << "\n";
     out << "        if (" << opp << " & " << Hex64(bit(1)) << ") {\n";
     for (int i = 2; i <= n - 1; ++i) {
@@ -111,47 +109,90 @@ void EmitBlock(std::ostream& out, Kind kind, int square, int d, int n)
     out << "        }\n";
 }
 
-void EmitFunction(std::ostream& out, Kind kind)
+// One direction without branches: the first cell of the ray that is not
+// the opponent's ends the run; when it holds a disc of the mover, the cells
+// before it flip. Rays that grow towards higher bits find that cell by a
+// carry through the opponent's discs, rays towards lower bits by the
+// highest set bit.
+void EmitBranchless(std::ostream& out, int square, int d, int n)
 {
-    static const int OrderPlain[8] = {1, -1, 10, -10, 9, -9, 11, -11};
-    static const int OrderHashed[8] = {1, 10, 9, 11, -1, -10, -9, -11};
-    const int* order = kind == Hashed ? OrderHashed : OrderPlain;
-    switch (kind) {
-    case Plain: out << "int TOthello8x8PatternEngine::MakeMoveBitboard(int square)\n{\n"; break;
-    case Hashed: out << "int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)\n{\n"; break;
-    case Count: out << "int TOthello8x8PatternEngine::CountFlipsBits(int square, uint64_t P, uint64_t O)\n{\n"; break;
+    uint64_t ray = 0;
+    for (int i = 1; i <= n; ++i) ray |= uint64_t{1} << BitOf(square + i * d);
+    const std::string m = Hex64(ray);
+    const bool up = BitOf(square + d) > BitOf(square);
+    // every run of this direction is one of the counted runs
+    TotalRuns += n - 1;
+    out << "    // " << (d > 0 ? "+" : "") << d << "\n";
+    if (up) {
+        out << "    x = ((O | " << Hex64(~ray) << ") + 1) & P & " << m << ";\n";
+        out << "    f |= (x - (x != 0)) & " << m << ";\n";
+    } else {
+        out << "    x = (uint64_t{1} << (63 ^ __builtin_clzll((~O & " << m << ") | 1))) & P & " << m << ";\n";
+        out << "    f |= (0 - (x << 1)) & " << m << ";\n";
     }
+}
+
+// The plain and the counting operation share one function per square that
+// returns the flipped discs; the solver's innermost code, so without
+// branches (a mispredicted test costs more than the arithmetic) and with
+// only the registers its own directions need.
+void EmitFlipFunctions(std::ostream& out)
+{
+    static const int Order[8] = {1, -1, 10, -10, 9, -9, 11, -11};
+    out << "namespace {\n\n";
+    out << "uint64_t NoFlips(uint64_t, uint64_t) { return 0; }\n";
+    for (int row = 1; row <= 8; ++row)
+        for (int col = 1; col <= 8; ++col) {
+            const int sq = 10 * row + col;
+            out << "\nuint64_t Flips" << sq << "(uint64_t P, uint64_t O)\n{\n";
+            out << "    uint64_t f = 0, x;\n";
+            for (int j = 0; j < 8; ++j) {
+                const int d = Order[j];
+                const int n = Room(row, col, d);
+                if (n >= 2) EmitBranchless(out, sq, d, n);
+            }
+            out << "    return f;\n}\n";
+        }
+    out << "\n} // namespace\n\n";
+    out << "// Squares 0..99; frame squares flip nothing.\n";
+    out << "const TFlipsFunction FlipsBySquare8x8[100] = {";
+    for (int sq = 0; sq < 100; ++sq) {
+        const bool inner = sq / 10 >= 1 && sq / 10 <= 8 && sq % 10 >= 1 && sq % 10 <= 8;
+        out << (sq % 10 == 0 ? "\n    " : " ") << (inner ? "Flips" + std::to_string(sq) : std::string("NoFlips"))
+            << ",";
+    }
+    out << "\n};\n";
+}
+
+// The hashed operation: a ladder of bit tests per direction, every run its
+// own test carrying the xor of the flip keys of its discs.
+void EmitHashed(std::ostream& out)
+{
+    static const int Order[8] = {1, 10, 9, 11, -1, -10, -9, -11};
+    out << "int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)\n{\n";
     out << "    int n = 0;\n";
-    if (kind != Count) out << "    uint64_t f = 0, placed;\n";
-    if (kind == Plain) out << "    const uint64_t o = OppBits;\n";
-    if (kind == Hashed) out << "    uint32_t hi = 0, hl = 0;\n";
+    out << "    uint64_t f = 0, placed;\n";
+    out << "    uint32_t hi = 0, hl = 0;\n";
     out << "    switch (square) {\n";
     for (int row = 1; row <= 8; ++row)
         for (int col = 1; col <= 8; ++col) {
             const int sq = 10 * row + col;
             out << "    case " << sq << ": {\n";
-            if (kind != Count) out << "        placed = " << Hex64(uint64_t{1} << BitOf(sq)) << ";\n";
+            out << "        placed = " << Hex64(uint64_t{1} << BitOf(sq)) << ";\n";
             for (int j = 0; j < 8; ++j) {
-                const int d = order[j];
+                const int d = Order[j];
                 const int n = Room(row, col, d);
-                if (n >= 2) EmitBlock(out, kind, sq, d, n);
+                if (n >= 2) EmitBlock(out, sq, d, n);
             }
             out << "        break;\n    }\n";
         }
     out << "    default:\n        return 0;\n    }\n";
-    if (kind == Plain) {
-        out << "    if (n) {\n";
-        out << "        OwnBits |= f | placed;\n";
-        out << "        OppBits ^= f;\n";
-        out << "    }\n";
-    } else if (kind == Hashed) {
-        out << "    if (n) {\n";
-        out << "        OwnBits |= f | placed;\n";
-        out << "        OppBits ^= f;\n";
-        out << "        HashIndex ^= hi;\n";
-        out << "        HashLock ^= hl;\n";
-        out << "    }\n";
-    }
+    out << "    if (n) {\n";
+    out << "        OwnBits |= f | placed;\n";
+    out << "        OppBits ^= f;\n";
+    out << "        HashIndex ^= hi;\n";
+    out << "        HashLock ^= hl;\n";
+    out << "    }\n";
     out << "    return n;\n}\n";
 }
 
@@ -162,18 +203,18 @@ std::string Generate()
     out << "// Generated by engine/generator/GenBitboardMoves.cpp: do not edit; the build\n"
            "// checks that this file is what the generator writes.\n"
            "//\n"
-           "// One straight-line case per square; each run of flipped discs is a test\n"
-           "// with its own masks (and, when hashed, its own xor of flip keys).\n"
+           "// One straight-line case per square with constant masks: a branch-free\n"
+           "// function of the flipped discs for the plain and the counting operation,\n"
+           "// and in the hashed operation a test per run of flipped discs with its own\n"
+           "// xor of flip keys.\n"
            "#include \"Othello8x8PatternEngine.h\"\n\n"
            "namespace kelvaris {\n\n";
     TotalRuns = 0;
-    EmitFunction(out, Plain);
+    EmitFlipFunctions(out);
     out << "\n";
-    EmitFunction(out, Hashed);
-    out << "\n";
-    EmitFunction(out, Count);
+    EmitHashed(out);
     out << "\n} // namespace kelvaris\n";
-    if (TotalRuns != 3 * 1036) throw std::runtime_error("generator: wrong number of runs");
+    if (TotalRuns != 2 * 1036) throw std::runtime_error("generator: wrong number of runs");
     return out.str();
 }
 

@@ -225,6 +225,78 @@ TEST(Othello8x8Solver, StabilityBounds)
 
 namespace {
 
+// Stable discs as the rule reads, cell by cell: a disc counts when along each
+// of its four lines the line is full, the disc stands on an edge across it,
+// or a neighbour on that line is counted; repeated to a fixed point.
+int PlainStableDiscs(uint64_t discs, uint64_t others)
+{
+    const uint64_t occ = discs | others;
+    auto on = [](uint64_t b, int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8 && ((b >> (8 * r + c)) & 1); };
+    auto inside = [](int r, int c) { return r >= 0 && r < 8 && c >= 0 && c < 8; };
+    static const int dr[4] = {0, 1, 1, 1}, dc[4] = {1, 0, -1, 1};
+    auto full = [&](int r, int c, int k) {
+        int rr = r, cc = c;
+        while (inside(rr - dr[k], cc - dc[k])) rr -= dr[k], cc -= dc[k];
+        for (; inside(rr, cc); rr += dr[k], cc += dc[k])
+            if (!on(occ, rr, cc)) return false;
+        return true;
+    };
+    uint64_t s = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 8; ++c) {
+                if (!on(discs, r, c) || on(s, r, c)) continue;
+                bool stable = true;
+                for (int k = 0; k < 4 && stable; ++k) {
+                    const bool edge = !inside(r + dr[k], c + dc[k]) || !inside(r - dr[k], c - dc[k]);
+                    stable = edge || full(r, c, k) || on(s, r + dr[k], c + dc[k]) || on(s, r - dr[k], c - dc[k]);
+                }
+                if (stable) {
+                    s |= uint64_t{1} << (8 * r + c);
+                    changed = true;
+                }
+            }
+    }
+    return __builtin_popcountll(s);
+}
+
+} // namespace
+
+// The bitboard count against the cell-by-cell rule on full and nearly full
+// boards of random discs (full lines of every kind) and game positions; a
+// count that stops early at its threshold has reached it.
+TEST(Othello8x8Solver, StableDiscsEqualThePlainRule)
+{
+    std::mt19937_64 rng(5);
+    TPlainEngine game(8);
+    std::mt19937 gameRng(6);
+    for (int i = 0; i < 3000; ++i) {
+        uint64_t occ = ~uint64_t{0};
+        for (int k = static_cast<int>(rng() % 12); k > 0; --k) occ &= ~(uint64_t{1} << (rng() % 64));
+        uint64_t discs = rng() & occ;
+        if (i % 3 == 2) {
+            Position p;
+            if (!RandomGamePosition(game, gameRng, static_cast<int>(gameRng() % 40), p)) continue;
+            T8x8TestEngine e;
+            e.SetPosition(p.Board, p.Side);
+            e.BuildBitboards();
+            occ = e.OwnBits | e.OppBits;
+            discs = e.OwnBits;
+        }
+        const int truth = PlainStableDiscs(discs, occ & ~discs);
+        ASSERT_EQ(T8x8TestEngine::CountStableDiscs(discs, occ & ~discs, 1 << 30), truth) << std::hex << discs << " "
+                                                                                          << occ;
+        const int threshold = static_cast<int>(rng() % 40);
+        const int early = T8x8TestEngine::CountStableDiscs(discs, occ & ~discs, threshold);
+        if (truth == 0) EXPECT_EQ(early, 0);
+        else if (truth >= threshold) EXPECT_TRUE(early >= threshold || (threshold <= 1 && early == 1));
+        else EXPECT_EQ(early, truth);
+    }
+}
+
+namespace {
+
 std::vector<Position> EndgamePositions(int count, int minEmpties, int maxEmpties, unsigned seed)
 {
     std::mt19937 rng(seed);

@@ -1,0 +1,24 @@
+// The Talsen engine: the 8x8 engine with its evaluation and pattern-index
+// updates written out for the pattern set of TTalsenEvaluation.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Othello8x8PatternEngine.h"
+
+namespace kelvaris {
+
+class TTalsenEngine : public TOthello8x8PatternEngine {
+public:
+    // The evaluation must have the pattern set of TTalsenEvaluation.
+    TTalsenEngine(std::string name, double hashBits, std::shared_ptr<TEvaluation> evaluation);
+
+    int32_t Evaluate() override;
+    void MakeMove(TMoveRecord& rec) override;
+    void MakeMoveQuick(TMoveRecord& rec) override;
+    void UndoMove(TMoveRecord& rec) override;
+    void UndoMoveQuick(TMoveRecord& rec) override;
+};
+
+} // namespace kelvaris
