@@ -38,6 +38,15 @@ public:
         return static_cast<uint32_t>((static_cast<unsigned __int128>(SlotFactor * hashIndex) * Size) >> 64);
     }
 
+    // Asks for the slot's cache lines ahead of a probe. A 17-byte entry
+    // spans two lines when it starts in the last 16 bytes of one.
+    void Prefetch(uint32_t hashIndex) const
+    {
+        const char* p = reinterpret_cast<const char*>(&Entries[Slot(hashIndex)]);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + sizeof(THashEntry) - 1);
+    }
+
     THashEntry* Probe(uint32_t hashIndex, uint32_t lock)
     {
         THashEntry* e = &Entries[Slot(hashIndex)];

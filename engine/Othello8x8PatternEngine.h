@@ -133,6 +133,10 @@ private:
         if (OwnDiscs < OtherDiscs) return 2 * OwnDiscs - 64;
         return 0;
     }
+    // The empty list packed one square a byte, first square lowest (at most
+    // 8 squares), and the parity of the four quadrants' empty counts.
+    uint64_t PackedEmpties() const;
+    unsigned QuadrantParity() const;
     bool StabilityCutLow(int alpha, int& bound) const;
     bool StabilityCutHigh(int beta, int& bound) const;
     void SwapBitboardsAndCounts()

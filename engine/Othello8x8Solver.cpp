@@ -4,6 +4,8 @@
 // three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
 
+#include <stdexcept>
+
 namespace kelvaris {
 
 namespace {
@@ -28,8 +30,6 @@ constexpr std::array<uint64_t, 100> MakeNeighbours()
     return a;
 }
 constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
-
-inline int FinalFromDifference(int d) { return d > 0 ? d + 2 : d < 0 ? d - 2 : 0; }
 
 // Squares just past a run of `mask` discs that starts next to a disc of
 // `own`, in one direction. The run may be up to six long: one step, one
@@ -265,6 +265,14 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         return v;
     }
 
+    // A child with 8 or more empties begins with its probe, a likely cache
+    // miss: ask for all the children's slots now, so the fetches overlap
+    // each other and the ordering work below.
+    const bool childProbes = empties > 8;
+    const THashTable& table = *HashTable;
+    if (childProbes)
+        for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
+
     if (empties >= 12) {
         // enhanced transposition cut-off: a child already known to fail low
         for (int i = 0; i < count; ++i) {
@@ -292,15 +300,11 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     const uint32_t index = HashIndex, lock = HashLock;
     const int32_t own = OwnDiscs, other = OtherDiscs;
     int best = -ScoreInfinity, bestMove = 0;
-    // A child with 8 or more empties begins with its probe, a likely cache
-    // miss: ask for its slot early, the next child's while this one runs.
-    const bool childProbes = empties > 8;
-    const THashTable& table = *HashTable;
-    if (childProbes) __builtin_prefetch(&table.Entries[table.Slot(list[0].Key[0])]);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && a >= b) break;
         const TBitboardMove& m = list[i];
-        if (childProbes && i + 1 < count) __builtin_prefetch(&table.Entries[table.Slot(list[i + 1].Key[0])]);
+        // the previous child's subtree may have pushed the next slot out
+        if (childProbes && i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
         const int sq = m.Square, f = m.FlipCount;
         OwnBits = m.OpponentBits;
         OppBits = m.MoverBits;
@@ -335,164 +339,63 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     return best;
 }
 
-int TOthello8x8PatternEngine::SolveParity(int alpha, int beta, bool passed)
-{
-    ++NodeCount;
-    int bound;
-    if (StabilityCutLow(alpha, bound)) return bound;
+// Below the hash layer the position lives in registers and arguments: the
+// two bitboards, the disc difference, the empty squares in list order packed
+// one byte each (lowest byte first) and the parity of the four quadrants (bit
+// q set when quadrant q holds an odd number of empties). The engine fields
+// these stand for are not touched on the way and hold their entry values.
+namespace {
 
-    const uint64_t ownBits = OwnBits, oppBits = OppBits;
-    const int32_t own = OwnDiscs, other = OtherDiscs;
-    int best = -ScoreInfinity, a = alpha;
-    // odd quadrants first, then even ones
-    for (int odd = 1; odd >= 0; --odd) {
-        for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-            const int sq = e->Square;
-            const int region = Region[sq];
-            if ((RegionEmpties[region] & 1) != odd || !(oppBits & Neighbours[sq])) continue;
-            const int f = MakeMoveBitboard(sq);
-            if (f == 0) continue;
-            const uint64_t mover = OwnBits;
-            OwnBits = OppBits;
-            OppBits = mover;
-            OwnDiscs = other - f;
-            OtherDiscs = own + f + 1;
-            --Empties;
-            --RegionEmpties[region];
-            e->Prev->Next = e->Next;
-            e->Next->Prev = e->Prev;
-            const int v = Empties >= 5 ? -SolveParity(-beta, -a, false) : -SolveFew(-beta, -a, false);
-            e->Prev->Next = e;
-            e->Next->Prev = e;
-            ++RegionEmpties[region];
-            ++Empties;
-            OwnDiscs = own;
-            OtherDiscs = other;
-            OwnBits = ownBits;
-            OppBits = oppBits;
-            if (v > best) {
-                best = v;
-                if (v > a) {
-                    a = v;
-                    if (a >= beta) return best;
-                }
-            }
-        }
-    }
-    if (best != -ScoreInfinity) return best;
-    if (passed) {
-        --NodeCount;
-        return FinalScoreDiscs();
-    }
-    SwapBitboardsAndCounts();
-    const int v = -SolveParity(-beta, -alpha, true);
-    SwapBitboardsAndCounts();
-    return v;
+using TSquares = uint64_t;
+
+inline int SquareAt(TSquares s, int i) { return static_cast<int>((s >> (8 * i)) & 0xFF); }
+
+// The list without its i-th square, the others keeping their order.
+inline TSquares WithoutSquareAt(TSquares s, int i)
+{
+    const uint64_t below = (uint64_t{1} << (8 * i)) - 1;
+    return (s & below) | ((s >> 8) & ~below);
 }
 
-int TOthello8x8PatternEngine::SolveFew(int alpha, int beta, bool passed)
+// Quadrant of an inner square, as the engine's region table has it on 8x8.
+constexpr std::array<uint8_t, 100> MakeQuadrants()
 {
-    if (Empties == 3) return SolveLast3(alpha, beta, passed);
-    ++NodeCount;
-    int bound;
-    if (StabilityCutLow(alpha, bound)) return bound;
-    if (StabilityCutHigh(beta, bound)) return bound;
+    std::array<uint8_t, 100> a{};
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c) a[10 * r + c] = static_cast<uint8_t>((c - 1) / 4 + 2 * ((r - 1) / 4));
+    return a;
+}
+constexpr std::array<uint8_t, 100> Quadrant = MakeQuadrants();
 
-    const uint64_t ownBits = OwnBits, oppBits = OppBits;
-    const int32_t own = OwnDiscs, other = OtherDiscs;
-    int best = -ScoreInfinity, a = alpha;
-    for (TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-        const int sq = e->Square;
-        if (!(oppBits & Neighbours[sq])) continue;
-        const int f = MakeMoveBitboard(sq);
-        if (f == 0) continue;
-        const uint64_t mover = OwnBits;
-        OwnBits = OppBits;
-        OppBits = mover;
-        OwnDiscs = other - f;
-        OtherDiscs = own + f + 1;
-        --Empties;
-        e->Prev->Next = e->Next;
-        e->Next->Prev = e->Prev;
-        const int v = -SolveFew(-beta, -a, false);
-        e->Prev->Next = e;
-        e->Next->Prev = e;
-        ++Empties;
-        OwnDiscs = own;
-        OtherDiscs = other;
-        OwnBits = ownBits;
-        OppBits = oppBits;
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return best;
-            }
-        }
-    }
-    if (best != -ScoreInfinity) return best;
-    if (passed) {
-        --NodeCount;
-        return FinalScoreDiscs();
-    }
-    SwapBitboardsAndCounts();
-    const int v = -SolveFew(-beta, -alpha, true);
-    SwapBitboardsAndCounts();
-    return v;
+inline int FinalFromDifference(int d, int empties) { return d > 0 ? d + empties : d < 0 ? d - empties : 0; }
+
+inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
+{
+    if (alpha < 0) return false;
+    if (alpha < 50 && d > alpha - 24) return false;
+    const int threshold = static_cast<int>(static_cast<uint32_t>(65 - alpha) >> 1);
+    const int v = 64 - 2 * TOthello8x8PatternEngine::CountStableDiscs(O, P, threshold);
+    if (v > alpha) return false;
+    bound = v;
+    return true;
 }
 
-int TOthello8x8PatternEngine::SolveLast3(int alpha, int beta, bool passed)
+inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
 {
-    ++NodeCount;
-    const TEmptyNode* n1 = EmptyList[0].Next;
-    const int e1 = n1->Square, e2 = n1->Next->Square, e3 = n1->Next->Next->Square;
-    const int first[3] = {e1, e2, e3};
-    const int rest1[3] = {e2, e1, e1};
-    const int rest2[3] = {e3, e3, e2};
-
-    const uint64_t ownBits = OwnBits, oppBits = OppBits;
-    const int32_t own = OwnDiscs, other = OtherDiscs;
-    int best = -ScoreInfinity, a = alpha;
-    for (int i = 0; i < 3; ++i) {
-        if (!(oppBits & Neighbours[first[i]])) continue;
-        const int f = MakeMoveBitboard(first[i]);
-        if (f == 0) continue;
-        const uint64_t mover = OwnBits;
-        OwnBits = OppBits;
-        OppBits = mover;
-        OwnDiscs = other - f;
-        OtherDiscs = own + f + 1;
-        --Empties;
-        const int v = -SolveLast2(-beta, -a, false, rest1[i], rest2[i]);
-        ++Empties;
-        OwnDiscs = own;
-        OtherDiscs = other;
-        OwnBits = ownBits;
-        OppBits = oppBits;
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return best;
-            }
-        }
-    }
-    if (best != -ScoreInfinity) return best;
-    if (passed) {
-        --NodeCount;
-        return FinalScoreDiscs();
-    }
-    SwapBitboardsAndCounts();
-    const int v = -SolveLast3(-beta, -alpha, true);
-    SwapBitboardsAndCounts();
-    return v;
+    if (beta > 0) return false;
+    if (beta >= -50 && d < beta + 24) return false;
+    const int threshold = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    const int v = 2 * TOthello8x8PatternEngine::CountStableDiscs(P, O, threshold) - 64;
+    if (v < beta) return false;
+    bound = v;
+    return true;
 }
 
-int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int square1, int square2)
+inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return FlipsBySquare8x8[sq](P, O); }
+
+int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2)
 {
-    ++NodeCount;
-    const int d = OwnDiscs - OtherDiscs;
-    const uint64_t own = OwnBits, opp = OppBits;
+    ++nodes;
     int best = -ScoreInfinity;
     // A centre square left empty in a set-up can flip 19 discs, so the value
     // of a move lies within v - 38 .. v + 40.
@@ -500,28 +403,27 @@ int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int s
         const int x = pass == 0 ? square1 : square2;
         const int y = pass == 0 ? square2 : square1;
         if (pass == 1 && best >= beta) break;
-        if (!(opp & Neighbours[x])) continue;
-        const int f = MakeMoveBitboard(x);
-        if (f == 0) continue;
-        ++NodeCount;
+        if (!(O & Neighbours[x])) continue;
+        const uint64_t flips = Flips(x, P, O);
+        if (flips == 0) continue;
+        const int f = TOthello8x8PatternEngine::PopCount64(flips);
+        ++nodes;
         int v = d + 2 * f;
-        const uint64_t mover = OwnBits, other = OppBits;
-        OwnBits = own;
-        OppBits = opp;
         if (v - 38 >= beta) return v - 38;
         if (v + 40 <= alpha) {
             // this square cannot lift the node: its bound stands for its value
             if (v + 40 > best) best = v + 40;
             continue;
         }
-        const int g = (mover & Neighbours[y]) ? CountFlipsBits(y, other, mover) : 0;
+        const uint64_t mover = P | flips | SquareBit8x8(x), other = O ^ flips;
+        const int g = (mover & Neighbours[y]) ? TOthello8x8PatternEngine::PopCount64(Flips(y, other, mover)) : 0;
         if (g > 0) {
-            ++NodeCount;
+            ++nodes;
             v -= 2 * g;
         } else {
-            const int h = (other & Neighbours[y]) ? CountFlipsBits(y, mover, other) : 0;
+            const int h = (other & Neighbours[y]) ? TOthello8x8PatternEngine::PopCount64(Flips(y, mover, other)) : 0;
             if (h > 0) {
-                ++NodeCount;
+                ++nodes;
                 v += 2 * (h + 1);
             } else {
                 v = v + 1 > 0 ? v + 2 : v + 1 < 0 ? v : 0;
@@ -530,11 +432,163 @@ int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int s
         if (v > best) best = v;
     }
     if (best != -ScoreInfinity) return best;
-    if (passed) return FinalFromDifference(d);
-    SwapBitboardsAndCounts();
-    const int v = -SolveLast2(-beta, -alpha, true, square1, square2);
-    SwapBitboardsAndCounts();
-    return v;
+    if (passed) return FinalFromDifference(d, 2);
+    return -Last2(nodes, O, P, -d, -beta, -alpha, true, square1, square2);
+}
+
+int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int alpha, int beta, bool passed)
+{
+    ++nodes;
+    const int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
+    const int first[3] = {e1, e2, e3};
+    const int rest1[3] = {e2, e1, e1};
+    const int rest2[3] = {e3, e3, e2};
+    int best = -ScoreInfinity, a = alpha;
+    for (int i = 0; i < 3; ++i) {
+        const int sq = first[i];
+        if (!(O & Neighbours[sq])) continue;
+        const uint64_t flips = Flips(sq, P, O);
+        if (flips == 0) continue;
+        const int f = TOthello8x8PatternEngine::PopCount64(flips);
+        const int v = -Last2(nodes, O ^ flips, P | flips | SquareBit8x8(sq), -d - 2 * f - 1, -beta, -a, false,
+                             rest1[i], rest2[i]);
+        if (v > best) {
+            best = v;
+            if (v > a) {
+                a = v;
+                if (a >= beta) return best;
+            }
+        }
+    }
+    if (best != -ScoreInfinity) return best;
+    if (passed) {
+        --nodes;
+        return FinalFromDifference(d, 3);
+    }
+    return -Last3(nodes, O, P, -d, squares, -beta, -alpha, true);
+}
+
+int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, int alpha, int beta, bool passed)
+{
+    if (empties == 3) return Last3(nodes, P, O, d, squares, alpha, beta, passed);
+    ++nodes;
+    int bound;
+    if (LowCut(P, O, d, alpha, bound)) return bound;
+    if (HighCut(P, O, d, beta, bound)) return bound;
+
+    int best = -ScoreInfinity, a = alpha;
+    for (int i = 0; i < empties; ++i) {
+        const int sq = SquareAt(squares, i);
+        if (!(O & Neighbours[sq])) continue;
+        const uint64_t flips = Flips(sq, P, O);
+        if (flips == 0) continue;
+        const int f = TOthello8x8PatternEngine::PopCount64(flips);
+        const int v = -Few(nodes, O ^ flips, P | flips | SquareBit8x8(sq), -d - 2 * f - 1, WithoutSquareAt(squares, i),
+                           empties - 1, -beta, -a, false);
+        if (v > best) {
+            best = v;
+            if (v > a) {
+                a = v;
+                if (a >= beta) return best;
+            }
+        }
+    }
+    if (best != -ScoreInfinity) return best;
+    if (passed) {
+        --nodes;
+        return FinalFromDifference(d, empties);
+    }
+    return -Few(nodes, O, P, -d, squares, empties, -beta, -alpha, true);
+}
+
+int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
+           int beta, bool passed)
+{
+    ++nodes;
+    int bound;
+    if (LowCut(P, O, d, alpha, bound)) return bound;
+
+    // the squares of odd quadrants first, then the others, each in list order
+    uint8_t order[16];
+    int odd = 0, even = 8;
+    for (int i = 0; i < empties; ++i) {
+        const bool isOdd = (parity >> Quadrant[SquareAt(squares, i)]) & 1;
+        order[odd] = static_cast<uint8_t>(i);
+        order[even] = static_cast<uint8_t>(i);
+        odd += isOdd;
+        even += !isOdd;
+    }
+    for (int j = 0; j < empties - (odd); ++j) order[odd + j] = order[8 + j];
+
+    int best = -ScoreInfinity, a = alpha;
+    for (int j = 0; j < empties; ++j) {
+        const int i = order[j];
+        const int sq = SquareAt(squares, i);
+        if (!(O & Neighbours[sq])) continue;
+        const uint64_t flips = Flips(sq, P, O);
+        if (flips == 0) continue;
+        const int f = TOthello8x8PatternEngine::PopCount64(flips);
+        const uint64_t childP = O ^ flips, childO = P | flips | SquareBit8x8(sq);
+        const int childD = -d - 2 * f - 1;
+        const TSquares rest = WithoutSquareAt(squares, i);
+        const int v = empties - 1 >= 5
+                          ? -Parity(nodes, childP, childO, childD, rest, empties - 1, parity ^ (1u << Quadrant[sq]),
+                                    -beta, -a, false)
+                          : -Few(nodes, childP, childO, childD, rest, empties - 1, -beta, -a, false);
+        if (v > best) {
+            best = v;
+            if (v > a) {
+                a = v;
+                if (a >= beta) return best;
+            }
+        }
+    }
+    if (best != -ScoreInfinity) return best;
+    if (passed) {
+        --nodes;
+        return FinalFromDifference(d, empties);
+    }
+    return -Parity(nodes, O, P, -d, squares, empties, parity, -beta, -alpha, true);
+}
+
+} // namespace
+
+uint64_t TOthello8x8PatternEngine::PackedEmpties() const
+{
+    if (Empties > 8) throw std::logic_error("the layers below the hash layer take at most 8 empty squares");
+    TSquares s = 0;
+    int i = 0;
+    for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next, ++i)
+        s |= static_cast<uint64_t>(e->Square) << (8 * i);
+    return s;
+}
+
+unsigned TOthello8x8PatternEngine::QuadrantParity() const
+{
+    unsigned parity = 0;
+    for (int q = 0; q < 4; ++q) parity |= static_cast<unsigned>(RegionEmpties[q] & 1) << q;
+    return parity;
+}
+
+int TOthello8x8PatternEngine::SolveParity(int alpha, int beta, bool passed)
+{
+    return Parity(NodeCount, OwnBits, OppBits, OwnDiscs - OtherDiscs, PackedEmpties(), Empties, QuadrantParity(),
+                  alpha, beta, passed);
+}
+
+int TOthello8x8PatternEngine::SolveFew(int alpha, int beta, bool passed)
+{
+    return Few(NodeCount, OwnBits, OppBits, OwnDiscs - OtherDiscs, PackedEmpties(), Empties, alpha, beta, passed);
+}
+
+int TOthello8x8PatternEngine::SolveLast3(int alpha, int beta, bool passed)
+{
+    return Last3(NodeCount, OwnBits, OppBits, OwnDiscs - OtherDiscs, PackedEmpties(), alpha, beta, passed);
+}
+
+int TOthello8x8PatternEngine::SolveLast2(int alpha, int beta, bool passed, int square1, int square2)
+{
+    return Last2(NodeCount, OwnBits, OppBits, OwnDiscs - OtherDiscs, alpha, beta, passed, square1, square2);
 }
 
 } // namespace kelvaris
