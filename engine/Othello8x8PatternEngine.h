@@ -40,6 +40,7 @@ struct TBitboardMove {
     int32_t SortKey;
     uint8_t Square;
     uint8_t FlipCount;
+    uint8_t ListIndex;     // position of the square in the empty list
 };
 
 // The generated per-square code of the flipped discs, by square number

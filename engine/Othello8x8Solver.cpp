@@ -180,9 +180,10 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
     const THashTable& t = *HashTable;
     // Squares outside the move set would flip nothing: skip their dispatch.
     const uint64_t legal = Mobility(own, opp);
-    int n = 0;
+    int n = 0, position = -1;
     for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
         const int sq = e->Square;
+        ++position;
         if (!(legal & SquareBit8x8(sq))) continue;
         const int f = MakeMoveBitboardHashed(sq);
         if (f == 0) continue;
@@ -193,6 +194,7 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         m.Key[1] = HashLock ^ t.Keys[1][side][sq];
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(f);
+        m.ListIndex = static_cast<uint8_t>(position);
         OwnBits = own;
         OppBits = opp;
         HashIndex = index;
@@ -222,121 +224,6 @@ void TOthello8x8PatternEngine::OrderFastestFirst(TBitboardMove* list, int count)
         }
         list[j] = m;
     }
-}
-
-int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
-{
-    ++NodeCount;
-    int bound;
-    if (StabilityCutLow(alpha, bound)) return bound;
-
-    const int empties = Empties;
-    int a = alpha, b = beta;
-    int hashMove = 0;
-    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
-        hashMove = e->BestMove;
-        if (hashMove != 0 && e->Depth == empties && e->DiscFlag == 1 && e->Margin == ScoreInfinity) {
-            const int value = e->Value;
-            if (e->UpperBound && value < b) {
-                b = value;
-                if (b <= a) return b;
-            }
-            if (e->LowerBound && value > a) {
-                a = value;
-                if (a >= b) return a;
-            }
-        }
-    }
-
-    TBitboardMove list[MaxBitboardMoves];
-    const int count = GenerateMovesBitboard(list);
-    if (count == 0) {
-        if (passed) return FinalScoreDiscs();
-        SwapBitboardsAndCounts();
-        std::swap(SideToMove, OtherSide);
-        ToggleSideKeys();
-        const int v = -SolveHashed(-beta, -alpha, true);
-        RestoreSideKeys();
-        std::swap(SideToMove, OtherSide);
-        SwapBitboardsAndCounts();
-        if (!Aborted.load(std::memory_order_relaxed))
-            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, v, PassMove,
-                             ScoreInfinity, 1);
-        return v;
-    }
-
-    // A child with 8 or more empties begins with its probe, a likely cache
-    // miss: ask for all the children's slots now, so the fetches overlap
-    // each other and the ordering work below.
-    const bool childProbes = empties > 8;
-    const THashTable& table = *HashTable;
-    if (childProbes)
-        for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
-
-    if (empties >= 12) {
-        // enhanced transposition cut-off: a child already known to fail low
-        for (int i = 0; i < count; ++i) {
-            const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
-            if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
-                -e->Value >= b) {
-                ++NodeCount;
-                return -e->Value;
-            }
-        }
-    }
-
-    OrderFastestFirst(list, count);
-    if (hashMove != 0 && list[0].Square != hashMove) {
-        for (int i = 1; i < count; ++i)
-            if (list[i].Square == hashMove) {
-                const TBitboardMove m = list[i];
-                for (int j = i; j > 0; --j) list[j] = list[j - 1];
-                list[0] = m;
-                break;
-            }
-    }
-
-    const uint64_t ownBits = OwnBits, oppBits = OppBits;
-    const uint32_t index = HashIndex, lock = HashLock;
-    const int32_t own = OwnDiscs, other = OtherDiscs;
-    int best = -ScoreInfinity, bestMove = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && a >= b) break;
-        const TBitboardMove& m = list[i];
-        // the previous child's subtree may have pushed the next slot out
-        if (childProbes && i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
-        const int sq = m.Square, f = m.FlipCount;
-        OwnBits = m.OpponentBits;
-        OppBits = m.MoverBits;
-        HashIndex = m.Key[0];
-        HashLock = m.Key[1];
-        --RegionEmpties[Region[sq]];
-        OwnDiscs = other - f;
-        OtherDiscs = own + f + 1;
-        --Empties;
-        std::swap(SideToMove, OtherSide);
-        UnlinkEmpty(sq);
-        const int v = Empties < 8 ? -SolveParity(-b, -a, false) : -SolveHashed(-b, -a, false);
-        RelinkEmpty(sq);
-        std::swap(SideToMove, OtherSide);
-        ++Empties;
-        OwnDiscs = own;
-        OtherDiscs = other;
-        ++RegionEmpties[Region[sq]];
-        if (v > best) {
-            best = v;
-            bestMove = sq;
-            if (v > a) a = v;
-        }
-    }
-    OwnBits = ownBits;
-    OppBits = oppBits;
-    HashIndex = index;
-    HashLock = lock;
-    if (Aborted.load(std::memory_order_relaxed)) return best;
-    HashTable->Store(index, lock, static_cast<uint8_t>(empties), alpha, beta, best, static_cast<uint8_t>(bestMove),
-                     ScoreInfinity, 1);
-    return best;
 }
 
 // Below the hash layer the position lives in registers and arguments: the
@@ -552,6 +439,144 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 }
 
 } // namespace
+
+int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
+{
+    ++NodeCount;
+    int bound;
+    if (StabilityCutLow(alpha, bound)) return bound;
+
+    const int empties = Empties;
+    int a = alpha, b = beta;
+    int hashMove = 0;
+    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+        hashMove = e->BestMove;
+        if (hashMove != 0 && e->Depth == empties && e->DiscFlag == 1 && e->Margin == ScoreInfinity) {
+            const int value = e->Value;
+            if (e->UpperBound && value < b) {
+                b = value;
+                if (b <= a) return b;
+            }
+            if (e->LowerBound && value > a) {
+                a = value;
+                if (a >= b) return a;
+            }
+        }
+    }
+
+    TBitboardMove list[MaxBitboardMoves];
+    const int count = GenerateMovesBitboard(list);
+    if (count == 0) {
+        if (passed) return FinalScoreDiscs();
+        SwapBitboardsAndCounts();
+        std::swap(SideToMove, OtherSide);
+        ToggleSideKeys();
+        const int v = -SolveHashed(-beta, -alpha, true);
+        RestoreSideKeys();
+        std::swap(SideToMove, OtherSide);
+        SwapBitboardsAndCounts();
+        if (!Aborted.load(std::memory_order_relaxed))
+            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, v, PassMove,
+                             ScoreInfinity, 1);
+        return v;
+    }
+
+    // A child with 8 or more empties begins with its probe, a likely cache
+    // miss: ask for all the children's slots now, so the fetches overlap
+    // each other and the ordering work below.
+    const bool childProbes = empties > 8;
+    const THashTable& table = *HashTable;
+    if (childProbes)
+        for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
+
+    if (empties >= 12) {
+        // enhanced transposition cut-off: a child already known to fail low
+        for (int i = 0; i < count; ++i) {
+            const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
+            if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
+                -e->Value >= b) {
+                ++NodeCount;
+                return -e->Value;
+            }
+        }
+    }
+
+    OrderFastestFirst(list, count);
+    if (hashMove != 0 && list[0].Square != hashMove) {
+        for (int i = 1; i < count; ++i)
+            if (list[i].Square == hashMove) {
+                const TBitboardMove m = list[i];
+                for (int j = i; j > 0; --j) list[j] = list[j - 1];
+                list[0] = m;
+                break;
+            }
+    }
+
+    int best = -ScoreInfinity, bestMove = 0;
+    if (empties <= 8) {
+        // The children go below the hash layer, which takes the position as
+        // arguments: no engine field needs changing on the way down.
+        const uint64_t squares = PackedEmpties();
+        const unsigned parity = QuadrantParity();
+        const int d = OwnDiscs - OtherDiscs;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0 && a >= b) break;
+            const TBitboardMove& m = list[i];
+            const int v = -Parity(NodeCount, m.OpponentBits, m.MoverBits, -d - 2 * m.FlipCount - 1,
+                                  WithoutSquareAt(squares, m.ListIndex), empties - 1,
+                                  parity ^ (1u << Quadrant[m.Square]), -b, -a, false);
+            if (v > best) {
+                best = v;
+                bestMove = m.Square;
+                if (v > a) a = v;
+            }
+        }
+        if (Aborted.load(std::memory_order_relaxed)) return best;
+        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, best,
+                         static_cast<uint8_t>(bestMove), ScoreInfinity, 1);
+        return best;
+    }
+    const uint64_t ownBits = OwnBits, oppBits = OppBits;
+    const uint32_t index = HashIndex, lock = HashLock;
+    const int32_t own = OwnDiscs, other = OtherDiscs;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && a >= b) break;
+        const TBitboardMove& m = list[i];
+        // the previous child's subtree may have pushed the next slot out
+        if (childProbes && i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
+        const int sq = m.Square, f = m.FlipCount;
+        OwnBits = m.OpponentBits;
+        OppBits = m.MoverBits;
+        HashIndex = m.Key[0];
+        HashLock = m.Key[1];
+        --RegionEmpties[Region[sq]];
+        OwnDiscs = other - f;
+        OtherDiscs = own + f + 1;
+        --Empties;
+        std::swap(SideToMove, OtherSide);
+        UnlinkEmpty(sq);
+        const int v = -SolveHashed(-b, -a, false);
+        RelinkEmpty(sq);
+        std::swap(SideToMove, OtherSide);
+        ++Empties;
+        OwnDiscs = own;
+        OtherDiscs = other;
+        ++RegionEmpties[Region[sq]];
+        if (v > best) {
+            best = v;
+            bestMove = sq;
+            if (v > a) a = v;
+        }
+    }
+    OwnBits = ownBits;
+    OppBits = oppBits;
+    HashIndex = index;
+    HashLock = lock;
+    if (Aborted.load(std::memory_order_relaxed)) return best;
+    HashTable->Store(index, lock, static_cast<uint8_t>(empties), alpha, beta, best, static_cast<uint8_t>(bestMove),
+                     ScoreInfinity, 1);
+    return best;
+}
 
 uint64_t TOthello8x8PatternEngine::PackedEmpties() const
 {
