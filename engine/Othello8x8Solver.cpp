@@ -280,7 +280,18 @@ inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
 
 inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return FlipsBySquare8x8[sq](P, O); }
 
-int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2)
+int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2);
+
+// Neither square playable by the mover: the opponent's turn on both, or the end.
+[[gnu::noinline]] int Last2Pass(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed,
+                                int square1, int square2)
+{
+    if (passed) return FinalFromDifference(d, 2);
+    return -Last2(nodes, O, P, -d, -beta, -alpha, true, square1, square2);
+}
+
+[[gnu::always_inline]] inline int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta,
+                                        bool passed, int square1, int square2)
 {
     ++nodes;
     int best = -ScoreInfinity;
@@ -319,8 +330,7 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
         if (v > best) best = v;
     }
     if (best != -ScoreInfinity) return best;
-    if (passed) return FinalFromDifference(d, 2);
-    return -Last2(nodes, O, P, -d, -beta, -alpha, true, square1, square2);
+    return Last2Pass(nodes, P, O, d, alpha, beta, passed, square1, square2);
 }
 
 int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int alpha, int beta, bool passed)
@@ -370,8 +380,10 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
         const uint64_t flips = Flips(sq, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
-        const int v = -Few(nodes, O ^ flips, P | flips | SquareBit8x8(sq), -d - 2 * f - 1, WithoutSquareAt(squares, i),
-                           empties - 1, -beta, -a, false);
+        const uint64_t childP = O ^ flips, childO = P | flips | SquareBit8x8(sq);
+        const TSquares rest = WithoutSquareAt(squares, i);
+        const int v = empties == 4 ? -Last3(nodes, childP, childO, -d - 2 * f - 1, rest, -beta, -a, false)
+                                   : -Few(nodes, childP, childO, -d - 2 * f - 1, rest, empties - 1, -beta, -a, false);
         if (v > best) {
             best = v;
             if (v > a) {
