@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "Patterns.h"
 #include "Test8x8.h"
@@ -73,6 +74,44 @@ TEST(Othello8x8Solver, EqualsNaiveNegamax)
         EXPECT_EQ(e.OwnBits, own);
         EXPECT_EQ(e.OppBits, opp);
     }
+}
+
+// The layers below the table, each entered on its own: they take the
+// position from the engine's fields and leave every field as it was.
+TEST(Othello8x8Solver, LowerLayersEqualNaiveNegamax)
+{
+    const auto corpus = SolverCorpus();
+    T8x8TestEngine e(12);
+    std::mt19937 rng(9);
+    int checked = 0;
+    for (const auto& [p, truth] : corpus) {
+        e.SetPosition(p.Board, p.Side);
+        if (e.Empties > 7) continue;
+        e.CountRegionEmpties();
+        e.BuildBitboards();
+        const Snapshot before = Take(e);
+        const int64_t nodes = e.NodeCount;
+        for (int w = 0; w < 3; ++w) {
+            const int alpha = w == 0 ? -64 : -66 + static_cast<int>(rng() % 131);
+            const int beta = w == 0 ? 64 : alpha + 1 + static_cast<int>(rng() % (w == 1 ? 1 : 24));
+            ASSERT_TRUE(FailSoft(e.SolveParity(alpha, beta, false), alpha, beta, truth));
+            if (e.Empties <= 4) {
+                ASSERT_TRUE(FailSoft(e.SolveFew(alpha, beta, false), alpha, beta, truth));
+            }
+            if (e.Empties == 3) {
+                ASSERT_TRUE(FailSoft(e.SolveLast3(alpha, beta, false), alpha, beta, truth));
+            }
+            ASSERT_TRUE(Take(e) == before);
+            ++checked;
+        }
+        EXPECT_GT(e.NodeCount, nodes);
+    }
+    EXPECT_GT(checked, 1000);
+    // the packed square list holds at most eight squares
+    const Position start = FromText("---------------------------OX------XO---------------------------", 'X');
+    e.SetPosition(start.Board, start.Side);
+    e.BuildBitboards();
+    EXPECT_THROW(e.SolveParity(-64, 64, false), std::logic_error);
 }
 
 // Last-two-squares counting: the value of the first square survives a lazy
