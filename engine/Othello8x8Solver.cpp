@@ -34,13 +34,13 @@ constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
 // Squares just past a run of `mask` discs that starts next to a disc of
 // `own`, in one direction. The run may be up to six long: one step, one
 // more, then two doubling steps over pairs of run discs.
+// `pairs` is mask & step(mask, 1), shared by the two directions of a line.
 template <int Shift>
-inline uint64_t RunEnds(uint64_t own, uint64_t mask)
+inline uint64_t RunEnds(uint64_t own, uint64_t mask, uint64_t pairs)
 {
     auto step = [](uint64_t x, int k) { return Shift > 0 ? x << (Shift * k) : x >> (-Shift * k); };
     uint64_t t = mask & step(own, 1);
     t |= mask & step(t, 1);
-    const uint64_t pairs = mask & step(mask, 1);
     t |= pairs & step(t, 2);
     t |= pairs & step(t, 2);
     return step(t, 1);
@@ -80,8 +80,12 @@ uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
     const uint64_t mh = O & 0x7E7E7E7E7E7E7E7Eull;
     const uint64_t mv = O & 0x00FFFFFFFFFFFF00ull;
     const uint64_t md = O & 0x007E7E7E7E7E7E00ull;
-    const uint64_t moves = RunEnds<1>(P, mh) | RunEnds<-1>(P, mh) | RunEnds<8>(P, mv) | RunEnds<-8>(P, mv) |
-                           RunEnds<7>(P, md) | RunEnds<-7>(P, md) | RunEnds<9>(P, md) | RunEnds<-9>(P, md);
+    // a pair of neighbouring run discs, seen from the upper one; from the
+    // lower one it is the same set shifted back
+    const uint64_t ph = mh & (mh << 1), pv = mv & (mv << 8), p7 = md & (md << 7), p9 = md & (md << 9);
+    const uint64_t moves = RunEnds<1>(P, mh, ph) | RunEnds<-1>(P, mh, ph >> 1) | RunEnds<8>(P, mv, pv) |
+                           RunEnds<-8>(P, mv, pv >> 8) | RunEnds<7>(P, md, p7) | RunEnds<-7>(P, md, p7 >> 7) |
+                           RunEnds<9>(P, md, p9) | RunEnds<-9>(P, md, p9 >> 9);
     return moves & empty;
 }
 
