@@ -258,6 +258,16 @@ constexpr std::array<uint8_t, 100> MakeQuadrants()
 }
 constexpr std::array<uint8_t, 100> Quadrant = MakeQuadrants();
 
+constexpr std::array<uint64_t, 100> MakeSquareBits()
+{
+    std::array<uint64_t, 100> a{};
+    for (int r = 1; r <= 8; ++r)
+        for (int c = 1; c <= 8; ++c) a[10 * r + c] = SquareBit8x8(10 * r + c);
+    return a;
+}
+// the bit of a square without the division by 10
+constexpr std::array<uint64_t, 100> SquareBits = MakeSquareBits();
+
 inline int FinalFromDifference(int d, int empties) { return d > 0 ? d + empties : d < 0 ? d - empties : 0; }
 
 inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
@@ -317,7 +327,7 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
             if (v + 40 > best) best = v + 40;
             continue;
         }
-        const uint64_t mover = P | flips | SquareBit8x8(x), other = O ^ flips;
+        const uint64_t mover = P | flips | SquareBits[x], other = O ^ flips;
         const int g = (mover & Neighbours[y]) ? TOthello8x8PatternEngine::PopCount64(Flips(y, other, mover)) : 0;
         if (g > 0) {
             ++nodes;
@@ -341,26 +351,26 @@ int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int a
 {
     ++nodes;
     const int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
-    const int first[3] = {e1, e2, e3};
-    const int rest1[3] = {e2, e1, e1};
-    const int rest2[3] = {e3, e3, e2};
     int best = -ScoreInfinity, a = alpha;
-    for (int i = 0; i < 3; ++i) {
-        const int sq = first[i];
-        if (!(O & Neighbours[sq])) continue;
+    // written out three times: each copy's branches and calls are
+    // predicted on their own; true when the node is cut
+    auto tryMove = [&](int sq, int rest1, int rest2) __attribute__((always_inline)) {
+        if (!(O & Neighbours[sq])) return false;
         const uint64_t flips = Flips(sq, P, O);
-        if (flips == 0) continue;
+        if (flips == 0) return false;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
-        const int v = -Last2(nodes, O ^ flips, P | flips | SquareBit8x8(sq), -d - 2 * f - 1, -beta, -a, false,
-                             rest1[i], rest2[i]);
+        const int v = -Last2(nodes, O ^ flips, P | flips | SquareBits[sq], -d - 2 * f - 1, -beta, -a, false, rest1,
+                             rest2);
         if (v > best) {
             best = v;
             if (v > a) {
                 a = v;
-                if (a >= beta) return best;
+                if (a >= beta) return true;
             }
         }
-    }
+        return false;
+    };
+    if (tryMove(e1, e2, e3) || tryMove(e2, e1, e3) || tryMove(e3, e1, e2)) return best;
     if (best != -ScoreInfinity) return best;
     if (passed) {
         --nodes;
@@ -384,7 +394,7 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
         const uint64_t flips = Flips(sq, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
-        const uint64_t childP = O ^ flips, childO = P | flips | SquareBit8x8(sq);
+        const uint64_t childP = O ^ flips, childO = P | flips | SquareBits[sq];
         const TSquares rest = WithoutSquareAt(squares, i);
         const int v = empties == 4 ? -Last3(nodes, childP, childO, -d - 2 * f - 1, rest, -beta, -a, false)
                                    : -Few(nodes, childP, childO, -d - 2 * f - 1, rest, empties - 1, -beta, -a, false);
@@ -431,7 +441,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
         const uint64_t flips = Flips(sq, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
-        const uint64_t childP = O ^ flips, childO = P | flips | SquareBit8x8(sq);
+        const uint64_t childP = O ^ flips, childO = P | flips | SquareBits[sq];
         const int childD = -d - 2 * f - 1;
         const TSquares rest = WithoutSquareAt(squares, i);
         const int v = empties - 1 >= 5
