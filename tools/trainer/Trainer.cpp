@@ -125,9 +125,13 @@ std::vector<float> FitRound(const TTrainConfig& c, const TFeatureSet& f, const T
     });
     log(Format("round %d: fit %d rows, %d iterations, residual %.2e, training error %.3f, %.0f s", round,
                report.Rows, report.Iterations, report.Residual, report.TrainMae, fitTimer.Seconds()));
-    std::vector<TSample> exactTest, searchTest;
+    std::vector<TSample> exactTest, searchTest, exactTrain;
     for (const TSample& s : data.Test) (s.Source == TLabelSource::Exact ? exactTest : searchTest).push_back(s);
+    for (const TSample& s : data.Train)
+        if (s.Source == TLabelSource::Exact) exactTrain.push_back(s);
     std::vector<int64_t> counts;
+    auto trained = MeanAbsoluteError(f, params, exactTrain, &counts, threads);
+    log("  training positions, exact labels, error by stage:" + StageLine(trained, counts));
     auto mae = MeanAbsoluteError(f, params, exactTest, &counts, threads);
     log("  held-out games, exact labels, error by stage:" + StageLine(mae, counts));
     mae = MeanAbsoluteError(f, params, searchTest, &counts, threads);
@@ -309,7 +313,7 @@ void WriteHandMade(const std::string& name, const fs::path& dir)
 }
 
 void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, const fs::path& weights,
-                  const TLog& log)
+                  const TSelfPlayOptions& play, const TLog& log)
 {
     const TEvalKind& kind = EvalKindByName("Morvik");
     auto shell = MakeShell(kind);
@@ -319,7 +323,6 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
     auto evaluation =
         f.MakeEvaluation(kind, weights.empty() ? DiscSquareParams(f) : LoadParams(weights, f.ParamCount));
     threads = ThreadCount(threads);
-    const TSelfPlayOptions play = DefaultConfig(kind.Name).SelfPlay;
     std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
     std::vector<std::string> lines(count);
     std::atomic<int> done{0};
