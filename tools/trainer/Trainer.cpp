@@ -86,14 +86,23 @@ fs::path ChunkFile(const fs::path& dir, int round, int chunk)
     return dir / Format("round-%d", round) / Format("chunk-%04d.bin", chunk);
 }
 
+int CountChunks(const fs::path& dir, int round)
+{
+    int n = 0;
+    while (fs::exists(ChunkFile(dir, round, n))) ++n;
+    return n;
+}
+
 // The training set of a round: exact labels of every round so far, search
 // labels of the latest rounds; the held-out games of the round measure the fit.
-TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int chunks, int round)
+TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
 {
     TRoundData d;
     for (int r = 0; r <= round; ++r) {
         const bool searchToo = r > round - c.KeepRounds;
-        for (int chunk = 0; chunk < chunks; ++chunk) {
+        // Earlier rounds may have played more or fewer games than this one.
+        const int roundChunks = CountChunks(dir, r);
+        for (int chunk = 0; chunk < roundChunks; ++chunk) {
             std::vector<TSample> samples = LoadSamples(ChunkFile(dir, r, chunk));
             LabelGames(samples, c.Lambda);
             for (TSample& s : samples) {
@@ -243,7 +252,7 @@ void Train(const TTrainConfig& c, const TLog& log)
                        timer.Seconds(), nodes / std::max(timer.Seconds(), 1e-9) / 1e6));
         }
 
-        TRoundData data = CollectRound(c, dir, chunks, round);
+        TRoundData data = CollectRound(c, dir, round);
         params = FitRound(c, f, data, params, threads, log, round);
         reportHeldOut(params);
         SaveParams(paramsFile, params);
@@ -292,8 +301,7 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     auto shell = MakeShell(kind);
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
-    const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
-    const TRoundData data = CollectRound(c, dir, chunks, round);
+    const TRoundData data = CollectRound(c, dir, round);
     std::vector<float> start = round == 0 ? DiscSquareParams(f) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
     auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {

@@ -24,7 +24,7 @@ const char* Usage =
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
     "      --lambda X       share of the next position's label in a search label\n"
-    "      --ridge X --coupling X --iterations N --spill N --keep N (rounds whose search labels train)\n"
+    "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
     "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS [EPSILON [DEPTH]]]]]  8x8 test positions at 20-24\n"
@@ -63,6 +63,7 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
+        else if (k == "--tolerance") c.Fit.Tolerance = std::stod(v);
         else if (k == "--spill") c.Fit.SpillDiscs = std::stoi(v);
         else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
