@@ -174,6 +174,7 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
     s << "name " << c.Name << "\nseed " << c.Seed << "\ngames " << c.GamesPerRound << "\nchunk " << c.GamesPerChunk
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
       << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
+    if (p.GreedyShare > 0) s << "greedy " << p.GreedyShare << '\n';
     return s.str();
 }
 

@@ -20,10 +20,14 @@ done
 # then one round of 16000 games solved from 20 empties.
 "$T" train Morvik --work "$work" --out "$out" --rounds 7 --keep 3 --heldout "$heldout"
 "$T" train Morvik --work "$work" --out "$out" --rounds 8 --games 16000 --exact 20 --keep 3 --heldout "$heldout"
-# The others: two more rounds with more games.
+# The others: more rounds with more games.
 "$T" train Talsen --work "$work" --out "$out" --rounds 6 --games 12000 --keep 3 --heldout "$heldout"
 "$T" train Bot8x8Oct --work "$work" --out "$out" --rounds 6 --games 16000 --keep 3
+"$T" train Bot8x8Oct --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3
 "$T" train Bot10x10 --work "$work" --out "$out" --rounds 6 --games 16000 --keep 3
+# 10x10 engines trained only on their own games walked into wipe-outs
+# against a disc-hungry opponent: part of the last games have one.
+"$T" train Bot10x10 --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3 --greedy 0.3
 
 for name in Morvik Talsen Bot10x10 Bot8x8Oct; do
   "$here/pack-evaluation.sh" "$out" "$name"
