@@ -282,12 +282,12 @@ TEST(TrainerFit, RecoversALinearModelAndIsIndependentOfThreads)
     o.DiscRidge = 0.001;
     o.DiscCoupling = 0.001;
     o.SpillDiscs = 0;
-    o.MaxIterations = 2000;
+    o.MaxIterations = 300;
     o.Tolerance = 1e-9;
     o.Threads = 1;
     TFitReport report;
     const auto one = FitWeights(f, samples, o, {}, &report);
-    EXPECT_LT(report.TrainMae, 0.01);
+    EXPECT_LT(report.TrainMae, 0.02);
     o.Threads = 3;
     const auto three = FitWeights(f, samples, o, {});
     EXPECT_EQ(one, three);

@@ -3,8 +3,11 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "GenericPatternEngine.h"
-#include "Othello8x8PatternEngine.h"
+#include "EvaluationClasses.h"
+#include "MorvikEngine.h"
+#include "Othello10x10PatternEngine.h"
+#include "OthelloOctPatternEngine.h"
+#include "TalsenEngine.h"
 
 namespace kelvaris::trainer {
 
@@ -16,9 +19,15 @@ std::unique_ptr<TOthelloEngine> MakeEngine(const TEvalKind& kind, std::shared_pt
                                            double hashBits)
 {
     std::lock_guard<std::mutex> g(ConstructionLock);
-    if (kind.BoardKind == BoardType8x8)
-        return std::make_unique<TOthello8x8PatternEngine>(kind.Name, hashBits, std::move(evaluation));
-    return std::make_unique<TGenericPatternEngine>(kind.BoardKind, std::move(evaluation), hashBits);
+    if (kind.Name == TMorvikEvaluation::EvaluationName)
+        return std::make_unique<TMorvikEngine>(kind.Name, hashBits, std::move(evaluation));
+    if (kind.Name == TTalsenEvaluation::EvaluationName)
+        return std::make_unique<TTalsenEngine>(kind.Name, hashBits, std::move(evaluation));
+    if (kind.Name == T10x10Evaluation::EvaluationName)
+        return std::make_unique<TOthello10x10PatternEngine>(kind.Name, hashBits, std::move(evaluation));
+    if (kind.Name == T8x8OctEvaluation::EvaluationName)
+        return std::make_unique<TOthelloOctPatternEngine>(kind.Name, hashBits, std::move(evaluation));
+    throw std::runtime_error("No engine for the evaluation " + kind.Name);
 }
 
 void SetPacked(TOthelloEngine& engine, const TPackedBoard& b, int boardKind)

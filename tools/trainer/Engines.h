@@ -9,7 +9,8 @@
 
 namespace kelvaris::trainer {
 
-// The engine a kind's evaluation plays with. Construction is serialised:
+// The engine the program pairs with a kind's evaluation (the named 8x8
+// engines, the 10x10 and the octagon engine). Construction is serialised:
 // every transposition table draws its keys from the program's one
 // generator.
 std::unique_ptr<TOthelloEngine> MakeEngine(const TEvalKind& kind, std::shared_ptr<TEvaluation> evaluation,

@@ -28,7 +28,7 @@ struct TSample {
     uint8_t Round = 0;
     TLabelSource Source = TLabelSource::Exact;
     int8_t Side = 0;    // 1 black, -1 white to move
-    uint8_t Chosen = 0; // 1: the move played was the search's choice
+    uint8_t Chosen = 0; // 1: the move played was the search's choice or the greedy side's move
     int16_t Final = 0;  // the game's result, black minus white
     uint8_t Spare[2] = {0, 0};
 };
@@ -43,10 +43,10 @@ void LabelGames(std::vector<TSample>& samples, double lambda);
 
 struct TFitOptions {
     double Ridge = 1.0;          // per pattern weight: lambda * w^2
-    double StageCoupling = 6.0;  // per weight and pair of neighbouring stages: mu * (w_s - w_s+1)^2
+    double StageCoupling = 20.0; // per weight and pair of neighbouring stages: mu * (w_s - w_s+1)^2
     double DiscRidge = 0.001;    // per disc-term value
     double DiscCoupling = 20.0;  // per pair of neighbouring disc counts
-    int SpillDiscs = 1;          // rows this close to a stage boundary also train the neighbour stage
+    int SpillDiscs = 2;          // rows this close to a stage boundary also train the neighbour stage
     double SpillWeight = 0.5;    // ... with this share of their weight
     int MaxIterations = 300;
     double Tolerance = 2e-4;     // relative residual of the normal equations

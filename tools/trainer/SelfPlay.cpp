@@ -58,6 +58,12 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         bool Exact;
         bool Chosen; // the move played was the search's choice
     };
+    // Its own generator, so that games without a greedy side stay as before.
+    int greedySide = 0;
+    if (o.GreedyShare > 0) {
+        TRandom g(seed ^ 0x6a09e667f3bcc909ull);
+        if (g.Unit() < o.GreedyShare) greedySide = g.Below(2) ? Black : White;
+    }
     std::vector<TStep> steps;
     int squares[MaxMoves];
     int ply = 0;
@@ -80,8 +86,24 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         }
         if (stats) stats->Nodes += engine.NodeCount;
         int move = best;
-        if (ply < randomPlies || rng.Unit() < o.Epsilon) move = squares[rng.Below(count)];
-        step.Chosen = move == best;
+        if (ply < randomPlies || rng.Unit() < o.Epsilon) {
+            move = squares[rng.Below(count)];
+            step.Chosen = move == best;
+        } else if (engine.SideToMove == greedySide) {
+            // The most flips; the game goes on from it as from a chosen move,
+            // so what such play leads to reaches the labels before it.
+            int most = -1;
+            for (int i = 0; i < count; ++i) {
+                const int flips = engine.CountFlips(squares[i]);
+                if (flips > most) {
+                    most = flips;
+                    move = squares[i];
+                }
+            }
+            step.Chosen = true;
+        } else {
+            step.Chosen = true;
+        }
         steps.push_back(step);
         if (!PlayMove(engine, move)) throw std::runtime_error("Self-play chose an illegal move");
         ++ply;

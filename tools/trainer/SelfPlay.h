@@ -16,6 +16,10 @@ struct TSelfPlayOptions {
     double Epsilon = 0.1;    // chance of a random move after the opening
     int ExactEmpties = 18;   // solved exactly at or below this many empties
     double Lambda = 0.7;     // share of the next position's label in a search label
+    // Share of games in which one side (either colour) takes as many discs
+    // as it can after the opening: searches that only ever meet their own
+    // kind never learn what having almost no discs risks.
+    double GreedyShare = 0.0;
 };
 
 // A small, fast generator of the trainer's own (the program's generator is

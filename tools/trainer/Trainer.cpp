@@ -86,14 +86,23 @@ fs::path ChunkFile(const fs::path& dir, int round, int chunk)
     return dir / Format("round-%d", round) / Format("chunk-%04d.bin", chunk);
 }
 
+int CountChunks(const fs::path& dir, int round)
+{
+    int n = 0;
+    while (fs::exists(ChunkFile(dir, round, n))) ++n;
+    return n;
+}
+
 // The training set of a round: exact labels of every round so far, search
 // labels of the latest rounds; the held-out games of the round measure the fit.
-TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int chunks, int round)
+TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
 {
     TRoundData d;
     for (int r = 0; r <= round; ++r) {
         const bool searchToo = r > round - c.KeepRounds;
-        for (int chunk = 0; chunk < chunks; ++chunk) {
+        // Earlier rounds may have played more or fewer games than this one.
+        const int roundChunks = CountChunks(dir, r);
+        for (int chunk = 0; chunk < roundChunks; ++chunk) {
             std::vector<TSample> samples = LoadSamples(ChunkFile(dir, r, chunk));
             LabelGames(samples, c.Lambda);
             for (TSample& s : samples) {
@@ -125,9 +134,13 @@ std::vector<float> FitRound(const TTrainConfig& c, const TFeatureSet& f, const T
     });
     log(Format("round %d: fit %d rows, %d iterations, residual %.2e, training error %.3f, %.0f s", round,
                report.Rows, report.Iterations, report.Residual, report.TrainMae, fitTimer.Seconds()));
-    std::vector<TSample> exactTest, searchTest;
+    std::vector<TSample> exactTest, searchTest, exactTrain;
     for (const TSample& s : data.Test) (s.Source == TLabelSource::Exact ? exactTest : searchTest).push_back(s);
+    for (const TSample& s : data.Train)
+        if (s.Source == TLabelSource::Exact) exactTrain.push_back(s);
     std::vector<int64_t> counts;
+    auto trained = MeanAbsoluteError(f, params, exactTrain, &counts, threads);
+    log("  training positions, exact labels, error by stage:" + StageLine(trained, counts));
     auto mae = MeanAbsoluteError(f, params, exactTest, &counts, threads);
     log("  held-out games, exact labels, error by stage:" + StageLine(mae, counts));
     mae = MeanAbsoluteError(f, params, searchTest, &counts, threads);
@@ -161,6 +174,7 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
     s << "name " << c.Name << "\nseed " << c.Seed << "\ngames " << c.GamesPerRound << "\nchunk " << c.GamesPerChunk
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
       << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
+    if (p.GreedyShare > 0) s << "greedy " << p.GreedyShare << '\n';
     return s.str();
 }
 
@@ -239,7 +253,7 @@ void Train(const TTrainConfig& c, const TLog& log)
                        timer.Seconds(), nodes / std::max(timer.Seconds(), 1e-9) / 1e6));
         }
 
-        TRoundData data = CollectRound(c, dir, chunks, round);
+        TRoundData data = CollectRound(c, dir, round);
         params = FitRound(c, f, data, params, threads, log, round);
         reportHeldOut(params);
         SaveParams(paramsFile, params);
@@ -288,8 +302,7 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     auto shell = MakeShell(kind);
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
-    const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
-    const TRoundData data = CollectRound(c, dir, chunks, round);
+    const TRoundData data = CollectRound(c, dir, round);
     std::vector<float> start = round == 0 ? DiscSquareParams(f) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
     auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {
@@ -309,7 +322,7 @@ void WriteHandMade(const std::string& name, const fs::path& dir)
 }
 
 void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, const fs::path& weights,
-                  const TLog& log)
+                  const TSelfPlayOptions& play, const TLog& log)
 {
     const TEvalKind& kind = EvalKindByName("Morvik");
     auto shell = MakeShell(kind);
@@ -319,7 +332,6 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
     auto evaluation =
         f.MakeEvaluation(kind, weights.empty() ? DiscSquareParams(f) : LoadParams(weights, f.ParamCount));
     threads = ThreadCount(threads);
-    const TSelfPlayOptions play = DefaultConfig(kind.Name).SelfPlay;
     std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
     std::vector<std::string> lines(count);
     std::atomic<int> done{0};

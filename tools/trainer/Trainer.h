@@ -59,9 +59,10 @@ void WriteHandMade(const std::string& name, const std::filesystem::path& dir);
 // "<64 squares X O -> <side> ; <best move>:<score>". The games start with
 // random moves and go on with the searches of the Morvik weights in
 // `weights` (a params checkpoint of a work folder; the hand-made evaluation
-// when empty), like the self-play of training but with seeds of their own.
+// when empty), as `play` says (random plies, depth, chance of a random
+// move), with seeds of their own.
 void WriteHeldOut(const std::filesystem::path& file, int count, uint64_t seed, int threads,
-                  const std::filesystem::path& weights, const TLog& log);
+                  const std::filesystem::path& weights, const TSelfPlayOptions& play, const TLog& log);
 
 struct THeldOutPosition {
     TPackedBoard Board; // side to move's view

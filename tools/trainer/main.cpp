@@ -23,12 +23,14 @@ const char* Usage =
     "      --heldout FILE   8x8 test positions to report the error on\n"
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
+    "      --greedy X       share of games with one side taking the most discs it can\n"
     "      --lambda X       share of the next position's label in a search label\n"
-    "      --ridge X --coupling X --iterations N --spill N --keep N (rounds whose search labels train)\n"
+    "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
-    "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS]]]  8x8 test positions at 20-24 empties, solved\n"
-    "      (games played with WEIGHTS, a Morvik params-N.bin of a work folder; else the hand-made evaluation)\n"
+    "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS [EPSILON [DEPTH]]]]]  8x8 test positions at 20-24\n"
+    "      empties, solved; from games played with WEIGHTS (a Morvik params-N.bin of a work folder, else the\n"
+    "      hand-made evaluation) at DEPTH (4), a random move at chance EPSILON (0.05) after the opening\n"
     "  kelvaris-trainer check DIR                load every evaluation folder in DIR with the program's loaders\n";
 
 void Log(const std::string& text)
@@ -62,9 +64,11 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
+        else if (k == "--tolerance") c.Fit.Tolerance = std::stod(v);
         else if (k == "--spill") c.Fit.SpillDiscs = std::stoi(v);
         else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
+        else if (k == "--greedy") c.SelfPlay.GreedyShare = std::stod(v);
         else if (k == "--lambda") c.Lambda = std::stod(v);
         else if (k == "--random-plies") {
             const auto colon = v.find(':');
@@ -99,10 +103,13 @@ int main(int argc, char** argv)
             WriteHandMade(args[0], args[1]);
             return 0;
         }
-        if (cmd == "heldout" && !args.empty() && args.size() <= 4) {
+        if (cmd == "heldout" && !args.empty() && args.size() <= 6) {
             const int count = args.size() > 1 ? std::stoi(args[1]) : 400;
             const uint64_t seed = args.size() > 2 ? std::stoull(args[2]) : 20250101;
-            WriteHeldOut(args[0], count, seed, 0, args.size() > 3 ? fs::path(args[3]) : fs::path(), Log);
+            TSelfPlayOptions play = DefaultConfig("Morvik").SelfPlay;
+            if (args.size() > 4) play.Epsilon = std::stod(args[4]);
+            if (args.size() > 5) play.Depth = std::stoi(args[5]);
+            WriteHeldOut(args[0], count, seed, 0, args.size() > 3 ? fs::path(args[3]) : fs::path(), play, Log);
             return 0;
         }
         if (cmd == "check" && args.size() == 1) {
