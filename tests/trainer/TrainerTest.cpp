@@ -393,6 +393,46 @@ TEST(TrainerSelfPlay, LabelsChainTowardTheExactEnd)
     }
 }
 
+// With an opponent in every game, one side plays the opponent's searches
+// after the opening: each of its positions is followed by the position its
+// own search reaches, while the other side follows the trained engine.
+TEST(TrainerSelfPlay, OpponentPlaysOneSide)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    auto engine = MakeEngine(kind, f.MakeEvaluation(kind, DiscSquareParams(f)), 16);
+    auto opponent = MakeEngine(kind, f.MakeEvaluation(kind, std::vector<float>(f.ParamCount, 0.0f)), 16);
+    TSelfPlayOptions o{2, 2, 2, 0.0, 10, 0.5};
+    o.OpponentShare = 1.0;
+    EXPECT_THROW(PlaySelfPlayGame(*engine, BoardType8x8, o, 42, 7, 1), std::runtime_error);
+    // The move a searcher makes from a sample, as the next sample sees it.
+    auto after = [&](TOthelloEngine& searcher, const TSample& s) {
+        SetPacked(searcher, s.Board, BoardType8x8);
+        int move = 0;
+        SearchValue(searcher, o.Depth, move);
+        SetPacked(searcher, s.Board, BoardType8x8);
+        EXPECT_TRUE(PlayMove(searcher, move));
+        return Pack(searcher.Board, searcher.SideToMove, 8);
+    };
+    for (uint64_t seed : {42ull, 43ull, 44ull}) {
+        const auto game = PlaySelfPlayGame(*engine, BoardType8x8, o, seed, 7, 1, nullptr, opponent.get());
+        int byOpponent[2] = {0, 0}, byEngine[2] = {0, 0};
+        for (std::size_t i = 2; i + 1 < game.size(); ++i) {
+            if (game[i].Source == TLabelSource::Exact || game[i + 1].Side == game[i].Side) continue;
+            const int side = game[i].Side == Black ? 0 : 1;
+            if (after(*opponent, game[i]) == game[i + 1].Board) ++byOpponent[side];
+            if (after(*engine, game[i]) == game[i + 1].Board) ++byEngine[side];
+            EXPECT_EQ(game[i].Chosen, 1) << i;
+        }
+        // One side followed the opponent throughout, the other the engine.
+        const int o0 = byOpponent[0] > byOpponent[1] ? 0 : 1;
+        EXPECT_GT(byOpponent[o0], 5);
+        EXPECT_GT(byEngine[1 - o0], 5);
+        EXPECT_LT(byEngine[o0], byOpponent[o0]);
+    }
+}
+
 // Near the end a shallow search sees the whole game (one ply more than the
 // empties: a full board at depth 0 is evaluated, not counted): the endgame
 // statistics there are the identity with no spread.

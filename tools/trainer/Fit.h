@@ -28,7 +28,7 @@ struct TSample {
     uint8_t Round = 0;
     TLabelSource Source = TLabelSource::Exact;
     int8_t Side = 0;    // 1 black, -1 white to move
-    uint8_t Chosen = 0; // 1: the move played was the search's choice or the greedy side's move
+    uint8_t Chosen = 0; // 1: the move played was the search's choice or the opponent's move
     int16_t Final = 0;  // the game's result, black minus white
     uint8_t Spare[2] = {0, 0};
 };

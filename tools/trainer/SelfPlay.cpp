@@ -42,7 +42,8 @@ uint64_t GameSeed(uint64_t seed, int round, uint32_t game)
 }
 
 std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, const TSelfPlayOptions& o,
-                                      uint64_t seed, uint32_t game, uint8_t round, TGameStats* stats)
+                                      uint64_t seed, uint32_t game, uint8_t round, TGameStats* stats,
+                                      TOthelloEngine* opponent)
 {
     TRandom rng(seed);
     engine.NewGamePosition();
@@ -58,11 +59,12 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         bool Exact;
         bool Chosen; // the move played was the search's choice
     };
-    // Its own generator, so that games without a greedy side stay as before.
-    int greedySide = 0;
-    if (o.GreedyShare > 0) {
+    // Its own generator, so that games without an opponent stay as before.
+    int opponentSide = 0;
+    if (o.OpponentShare > 0) {
+        if (!opponent) throw std::runtime_error("Self-play against another evaluation needs its engine");
         TRandom g(seed ^ 0x6a09e667f3bcc909ull);
-        if (g.Unit() < o.GreedyShare) greedySide = g.Below(2) ? Black : White;
+        if (g.Unit() < o.OpponentShare) opponentSide = g.Below(2) ? Black : White;
     }
     std::vector<TStep> steps;
     int squares[MaxMoves];
@@ -89,17 +91,14 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         if (ply < randomPlies || rng.Unit() < o.Epsilon) {
             move = squares[rng.Below(count)];
             step.Chosen = move == best;
-        } else if (engine.SideToMove == greedySide) {
-            // The most flips; the game goes on from it as from a chosen move,
-            // so what such play leads to reaches the labels before it.
-            int most = -1;
-            for (int i = 0; i < count; ++i) {
-                const int flips = engine.CountFlips(squares[i]);
-                if (flips > most) {
-                    most = flips;
-                    move = squares[i];
-                }
-            }
+        } else if (engine.SideToMove == opponentSide) {
+            // The game goes on from the opponent's move as from a chosen one,
+            // so what its play leads to reaches the labels before it.
+            SetPacked(*opponent, step.Board, boardKind);
+            int reply = 0;
+            SearchValue(*opponent, o.Depth, reply);
+            if (stats) stats->Nodes += opponent->NodeCount;
+            move = reply;
             step.Chosen = true;
         } else {
             step.Chosen = true;

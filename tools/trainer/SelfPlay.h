@@ -16,10 +16,11 @@ struct TSelfPlayOptions {
     double Epsilon = 0.1;    // chance of a random move after the opening
     int ExactEmpties = 18;   // solved exactly at or below this many empties
     double Lambda = 0.7;     // share of the next position's label in a search label
-    // Share of games in which one side (either colour) takes as many discs
-    // as it can after the opening: searches that only ever meet their own
-    // kind never learn what having almost no discs risks.
-    double GreedyShare = 0.0;
+    // Share of games in which one side (either colour) plays the searches of
+    // another evaluation after the opening (the hand-made one): an engine
+    // that only ever meets itself never learns what a disc-hungry opponent
+    // does to a side with almost no discs.
+    double OpponentShare = 0.0;
 };
 
 // A small, fast generator of the trainer's own (the program's generator is
@@ -54,7 +55,11 @@ struct TGameStats {
 // per move, passes left out) labelled: exact values where solved, else the
 // search value blended with the label of the next position when the move
 // played was the search's choice (a random move cuts the chain).
+// `opponent` (needed when options.OpponentShare > 0) plays the other side
+// in that share of games; every position is still searched by `engine` for
+// its label.
 std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, const TSelfPlayOptions& options,
-                                      uint64_t seed, uint32_t game, uint8_t round, TGameStats* stats = nullptr);
+                                      uint64_t seed, uint32_t game, uint8_t round, TGameStats* stats = nullptr,
+                                      TOthelloEngine* opponent = nullptr);
 
 } // namespace kelvaris::trainer

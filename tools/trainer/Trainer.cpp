@@ -174,7 +174,7 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
     s << "name " << c.Name << "\nseed " << c.Seed << "\ngames " << c.GamesPerRound << "\nchunk " << c.GamesPerChunk
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
       << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
-    if (p.GreedyShare > 0) s << "greedy " << p.GreedyShare << '\n';
+    if (p.OpponentShare > 0) s << "opponent " << p.OpponentShare << '\n';
     return s.str();
 }
 
@@ -229,7 +229,8 @@ void Train(const TTrainConfig& c, const TLog& log)
             std::ofstream(configFile) << configText;
         }
         auto evaluation = f.MakeEvaluation(kind, params);
-        std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
+        std::vector<std::unique_ptr<TOthelloEngine>> engines(threads), opponents(threads);
+        const auto handMade = options.OpponentShare > 0 ? f.MakeEvaluation(kind, DiscSquareParams(f)) : nullptr;
         int64_t positions = 0, nodes = 0;
         for (int chunk = 0; chunk < chunks; ++chunk) {
             if (fs::exists(chunkFile(round, chunk))) continue;
@@ -239,9 +240,10 @@ void Train(const TTrainConfig& c, const TLog& log)
             std::vector<TGameStats> stats(threads);
             ParallelFor(count, threads, [&](int64_t g, int t) {
                 if (!engines[t]) engines[t] = MakeEngine(kind, evaluation, c.HashBits);
+                if (handMade && !opponents[t]) opponents[t] = MakeEngine(kind, handMade, 16);
                 const uint32_t game = static_cast<uint32_t>(first + g);
                 games[g] = PlaySelfPlayGame(*engines[t], kind.BoardKind, options, GameSeed(c.Seed, round, game), game,
-                                            static_cast<uint8_t>(round), &stats[t]);
+                                            static_cast<uint8_t>(round), &stats[t], opponents[t].get());
             });
             std::vector<TSample> all;
             for (auto& g : games) all.insert(all.end(), g.begin(), g.end());

@@ -23,7 +23,8 @@ const char* Usage =
     "      --heldout FILE   8x8 test positions to report the error on\n"
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
-    "      --greedy X       share of games with one side taking the most discs it can\n"
+    "      --opponent X     share of games with one side played by the hand-made evaluation\n"
+    "      --npc-positions N --ecc-positions N   positions of the ProbCut statistics (per disc count, per empties)\n"
     "      --lambda X       share of the next position's label in a search label\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
@@ -68,7 +69,9 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--spill") c.Fit.SpillDiscs = std::stoi(v);
         else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
-        else if (k == "--greedy") c.SelfPlay.GreedyShare = std::stod(v);
+        else if (k == "--opponent") c.SelfPlay.OpponentShare = std::stod(v);
+        else if (k == "--npc-positions") c.ProbCut.NpcPositionsPerDiscs = std::stoi(v);
+        else if (k == "--ecc-positions") c.ProbCut.EccPositions = std::stoi(v);
         else if (k == "--lambda") c.Lambda = std::stod(v);
         else if (k == "--random-plies") {
             const auto colon = v.find(':');

@@ -26,8 +26,8 @@ done
 "$T" train Bot8x8Oct --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3
 "$T" train Bot10x10 --work "$work" --out "$out" --rounds 6 --games 16000 --keep 3
 # 10x10 engines trained only on their own games walked into wipe-outs
-# against a disc-hungry opponent: part of the last games have one.
-"$T" train Bot10x10 --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3 --greedy 0.3
+# against the disc-square evaluation: it plays one side of part of the last games.
+"$T" train Bot10x10 --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3 --opponent 0.3
 
 for name in Morvik Talsen Bot10x10 Bot8x8Oct; do
   "$here/pack-evaluation.sh" "$out" "$name"
