@@ -19,11 +19,6 @@ public:
     void MakeMoveQuick(TMoveRecord& rec) override;
     void UndoMove(TMoveRecord& rec) override;
     void UndoMoveQuick(TMoveRecord& rec) override;
-
-    // The quick pair of both named 8x8 engines: their pattern sets give
-    // every square 4, 5, 6 or 8 links.
-    static void QuickMake8x8(TOthelloPatternEngine& engine, TMoveRecord& rec);
-    static void QuickUndo8x8(TOthelloPatternEngine& engine, TMoveRecord& rec);
 };
 
 } // namespace kelvaris

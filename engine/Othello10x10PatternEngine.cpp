@@ -43,29 +43,8 @@ static_assert(unrolled::InstancesOf(Groups) == 58);
 constexpr int SetStages = 5;
 constexpr int DiscsPerStage = 100 / SetStages;
 
-// Every square of the set lies in 2 to 6 instances; LinkCount holds the
-// index of the last link.
-inline void PlaceSquare(const TPatternLink* link, int last, int32_t sign)
-{
-    switch (last) {
-    case 1: unrolled::PlaceLinks<2>(link, sign); break;
-    case 2: unrolled::PlaceLinks<3>(link, sign); break;
-    case 3: unrolled::PlaceLinks<4>(link, sign); break;
-    case 4: unrolled::PlaceLinks<5>(link, sign); break;
-    case 5: unrolled::PlaceLinks<6>(link, sign); break;
-    }
-}
-
-inline void FlipSquare(const TPatternLink* link, int last, int32_t sign)
-{
-    switch (last) {
-    case 1: unrolled::FlipLinks<2>(link, sign); break;
-    case 2: unrolled::FlipLinks<3>(link, sign); break;
-    case 3: unrolled::FlipLinks<4>(link, sign); break;
-    case 4: unrolled::FlipLinks<5>(link, sign); break;
-    case 5: unrolled::FlipLinks<6>(link, sign); break;
-    }
-}
+// Every square of the set lies in 2 to 6 instances.
+constexpr int MinLinks = 2, MaxLinks = 6;
 
 } // namespace
 
@@ -126,30 +105,8 @@ int TOthello10x10PatternEngine::CornerStability(int colour)
     return n;
 }
 
-// A legal move flips at least one disc, so the first flipped square needs
-// no test of the count.
-void TOthello10x10PatternEngine::MakeMoveQuick(TMoveRecord& rec)
-{
-    const int32_t s = SideToMove;
-    const int n = rec.FlipCount;
-    PlaceSquare(Links[rec.Square], LinkCount[rec.Square], s);
-    FlipSquare(Links[rec.Flipped[0]], LinkCount[rec.Flipped[0]], s);
-    for (int i = 1; i < n; ++i) FlipSquare(Links[rec.Flipped[i]], LinkCount[rec.Flipped[i]], s);
-    OwnDiscs += n + 1;
-    OtherDiscs -= n;
-    --Empties;
-}
+void TOthello10x10PatternEngine::MakeMoveQuick(TMoveRecord& rec) { unrolled::QuickMake<MinLinks, MaxLinks>(*this, rec); }
 
-void TOthello10x10PatternEngine::UndoMoveQuick(TMoveRecord& rec)
-{
-    const int32_t s = -SideToMove;
-    const int n = rec.FlipCount;
-    PlaceSquare(Links[rec.Square], LinkCount[rec.Square], s);
-    FlipSquare(Links[rec.Flipped[0]], LinkCount[rec.Flipped[0]], s);
-    for (int i = 1; i < n; ++i) FlipSquare(Links[rec.Flipped[i]], LinkCount[rec.Flipped[i]], s);
-    OwnDiscs -= n + 1;
-    OtherDiscs += n;
-    ++Empties;
-}
+void TOthello10x10PatternEngine::UndoMoveQuick(TMoveRecord& rec) { unrolled::QuickUndo<MinLinks, MaxLinks>(*this, rec); }
 
 } // namespace kelvaris

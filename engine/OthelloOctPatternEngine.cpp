@@ -16,27 +16,8 @@ static_assert(unrolled::InstancesOf(Groups) == 78);
 constexpr int SetStages = 8;
 constexpr int DiscsPerStage = 88 / SetStages;
 
-// Every playable square lies in 6 to 9 instances; LinkCount holds the index
-// of the last link.
-inline void PlaceSquare(const TPatternLink* link, int last, int32_t sign)
-{
-    switch (last) {
-    case 5: unrolled::PlaceLinks<6>(link, sign); break;
-    case 6: unrolled::PlaceLinks<7>(link, sign); break;
-    case 7: unrolled::PlaceLinks<8>(link, sign); break;
-    case 8: unrolled::PlaceLinks<9>(link, sign); break;
-    }
-}
-
-inline void FlipSquare(const TPatternLink* link, int last, int32_t sign)
-{
-    switch (last) {
-    case 5: unrolled::FlipLinks<6>(link, sign); break;
-    case 6: unrolled::FlipLinks<7>(link, sign); break;
-    case 7: unrolled::FlipLinks<8>(link, sign); break;
-    case 8: unrolled::FlipLinks<9>(link, sign); break;
-    }
-}
+// Every playable square lies in 6 to 9 instances.
+constexpr int MinLinks = 6, MaxLinks = 9;
 
 } // namespace
 
@@ -72,30 +53,8 @@ int32_t TOthelloOctPatternEngine::Evaluate()
     return ClampEvaluation(unrolled::PatternSum<Groups>(w, PatternIndex, SideToMove) + DiscTermTable[discs]);
 }
 
-// A legal move flips at least one disc, so the first flipped square needs
-// no test of the count.
-void TOthelloOctPatternEngine::MakeMoveQuick(TMoveRecord& rec)
-{
-    const int32_t s = SideToMove;
-    const int n = rec.FlipCount;
-    PlaceSquare(Links[rec.Square], LinkCount[rec.Square], s);
-    FlipSquare(Links[rec.Flipped[0]], LinkCount[rec.Flipped[0]], s);
-    for (int i = 1; i < n; ++i) FlipSquare(Links[rec.Flipped[i]], LinkCount[rec.Flipped[i]], s);
-    OwnDiscs += n + 1;
-    OtherDiscs -= n;
-    --Empties;
-}
+void TOthelloOctPatternEngine::MakeMoveQuick(TMoveRecord& rec) { unrolled::QuickMake<MinLinks, MaxLinks>(*this, rec); }
 
-void TOthelloOctPatternEngine::UndoMoveQuick(TMoveRecord& rec)
-{
-    const int32_t s = -SideToMove;
-    const int n = rec.FlipCount;
-    PlaceSquare(Links[rec.Square], LinkCount[rec.Square], s);
-    FlipSquare(Links[rec.Flipped[0]], LinkCount[rec.Flipped[0]], s);
-    for (int i = 1; i < n; ++i) FlipSquare(Links[rec.Flipped[i]], LinkCount[rec.Flipped[i]], s);
-    OwnDiscs -= n + 1;
-    OtherDiscs += n;
-    ++Empties;
-}
+void TOthelloOctPatternEngine::UndoMoveQuick(TMoveRecord& rec) { unrolled::QuickUndo<MinLinks, MaxLinks>(*this, rec); }
 
 } // namespace kelvaris

@@ -1,7 +1,6 @@
 #include "TalsenEngine.h"
 
 #include "EvaluationClasses.h"
-#include "MorvikEngine.h"
 #include "UnrolledPatterns.h"
 
 namespace kelvaris {
@@ -16,15 +15,6 @@ static_assert(unrolled::InstancesOf(Groups) == 46);
 // 12 stages of 5 discs on 64 squares.
 constexpr int SetStages = 12;
 constexpr int DiscsPerStage = 64 / SetStages;
-
-// Four links where a square has no more, else eight: every square has 4,
-// 5, 6 or 8 links, and the links past a square's own ones are spare and
-// add 0.
-inline void FlipFourOrEight(const TPatternLink* link, int last, int32_t sign)
-{
-    if (last <= 3) unrolled::FlipLinks<4>(link, sign);
-    else unrolled::FlipLinks<8>(link, sign);
-}
 
 } // namespace
 
@@ -57,7 +47,7 @@ void TTalsenEngine::MakeMove(TMoveRecord& rec)
     for (int i = 1; i < n; ++i) {
         f = rec.Flipped[i];
         Board[f] = me;
-        FlipFourOrEight(Links[f], LinkCount[f], s);
+        unrolled::FlipFewOrMany<4, 8>(Links[f], LinkCount[f], s);
     }
     OwnDiscs += n + 1;
     OtherDiscs -= n;
@@ -91,7 +81,8 @@ void TTalsenEngine::UndoMove(TMoveRecord& rec)
     HashLock ^= rec.HashDelta[1];
 }
 
-void TTalsenEngine::MakeMoveQuick(TMoveRecord& rec) { TMorvikEngine::QuickMake8x8(*this, rec); }
-void TTalsenEngine::UndoMoveQuick(TMoveRecord& rec) { TMorvikEngine::QuickUndo8x8(*this, rec); }
+// Every square has 4, 5, 6 or 8 links.
+void TTalsenEngine::MakeMoveQuick(TMoveRecord& rec) { unrolled::QuickMake<4, 8>(*this, rec); }
+void TTalsenEngine::UndoMoveQuick(TMoveRecord& rec) { unrolled::QuickUndo<4, 8>(*this, rec); }
 
 } // namespace kelvaris

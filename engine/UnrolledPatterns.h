@@ -91,6 +91,73 @@ inline void FlipLinks(const TPatternLink* link, int32_t sign)
     }(std::make_integer_sequence<int, Count>{});
 }
 
+// The links of one square of a set whose squares have MinCount to
+// MaxCount links (LinkCount holds the index of the last one).
+template <int MinCount, int MaxCount>
+inline void PlaceSquare(const TPatternLink* link, int last, int32_t sign)
+{
+    if constexpr (MinCount <= MaxCount) {
+        if (last == MinCount - 1) PlaceLinks<MinCount>(link, sign);
+        else PlaceSquare<MinCount + 1, MaxCount>(link, last, sign);
+    }
+}
+
+template <int MinCount, int MaxCount>
+inline void FlipSquare(const TPatternLink* link, int last, int32_t sign)
+{
+    if constexpr (MinCount <= MaxCount) {
+        if (last == MinCount - 1) FlipLinks<MinCount>(link, sign);
+        else FlipSquare<MinCount + 1, MaxCount>(link, last, sign);
+    }
+}
+
+// Few links where a square has no more, else Many: the links past a
+// square's own ones are spare and add 0, so two straight sequences serve.
+template <int Few, int Many>
+inline void PlaceFewOrMany(const TPatternLink* link, int last, int32_t sign)
+{
+    if (last < Few) PlaceLinks<Few>(link, sign);
+    else PlaceLinks<Many>(link, sign);
+}
+
+template <int Few, int Many>
+inline void FlipFewOrMany(const TPatternLink* link, int last, int32_t sign)
+{
+    if (last < Few) FlipLinks<Few>(link, sign);
+    else FlipLinks<Many>(link, sign);
+}
+
+// The quick make and undo (pattern indexes and disc counts only) of a set
+// whose squares have MinCount to MaxCount links. A legal move flips at
+// least one disc, so the first flipped square needs no test of the count.
+template <int MinCount, int MaxCount>
+inline void QuickLinks(TOthelloPatternEngine& e, const TMoveRecord& rec, int32_t sign)
+{
+    const int n = rec.FlipCount;
+    PlaceSquare<MinCount, MaxCount>(e.Links[rec.Square], e.LinkCount[rec.Square], sign);
+    FlipSquare<MinCount, MaxCount>(e.Links[rec.Flipped[0]], e.LinkCount[rec.Flipped[0]], sign);
+    for (int i = 1; i < n; ++i)
+        FlipSquare<MinCount, MaxCount>(e.Links[rec.Flipped[i]], e.LinkCount[rec.Flipped[i]], sign);
+}
+
+template <int MinCount, int MaxCount>
+inline void QuickMake(TOthelloPatternEngine& e, const TMoveRecord& rec)
+{
+    QuickLinks<MinCount, MaxCount>(e, rec, e.SideToMove);
+    e.OwnDiscs += rec.FlipCount + 1;
+    e.OtherDiscs -= rec.FlipCount;
+    --e.Empties;
+}
+
+template <int MinCount, int MaxCount>
+inline void QuickUndo(TOthelloPatternEngine& e, const TMoveRecord& rec)
+{
+    QuickLinks<MinCount, MaxCount>(e, rec, -e.SideToMove);
+    e.OwnDiscs -= rec.FlipCount + 1;
+    e.OtherDiscs += rec.FlipCount;
+    ++e.Empties;
+}
+
 // Throws unless the engine's evaluation has exactly the pattern set its
 // unrolled code is written for: a wrong pairing would read tables of other
 // sizes, or weight pointers that were never set.
