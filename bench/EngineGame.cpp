@@ -41,23 +41,6 @@ std::shared_ptr<TEvaluation> PlainEvaluation()
     return ev;
 }
 
-bool ApplyMove(TOthelloEngine& e, int move)
-{
-    if (move == PassMove) {
-        e.ToggleSideKeys();
-        e.SwitchPlayer();
-        return true;
-    }
-    TMoveList list;
-    e.GenerateMovesHashed(list);
-    for (TMoveRecord* r = list.First(); r; r = r->Next)
-        if (r->Square == move) {
-            e.MakeMove(*r);
-            e.SwitchPlayer();
-            return true;
-        }
-    return false;
-}
 
 } // namespace
 
@@ -185,7 +168,7 @@ GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSe
     black.NewGamePosition();
     if (&white != &black) white.NewGamePosition();
     auto play = [&](int move) {
-        if (!ApplyMove(black, move) || (&white != &black && !ApplyMove(white, move)))
+        if (!black.PlaySquare(move) || (&white != &black && !white.PlaySquare(move)))
             throw std::runtime_error("illegal move " + black.MoveToText(move));
         g.Moves.push_back(move);
     };

@@ -343,4 +343,22 @@ std::string TOthelloEngine::MoveToText(int square) const
     return t;
 }
 
+bool TOthelloEngine::PlaySquare(int square)
+{
+    if (square == PassMove) {
+        ToggleSideKeys();
+        SwitchPlayer();
+        return true;
+    }
+    TMoveList list;
+    GenerateMovesHashed(list);
+    for (TMoveRecord* r = list.First(); r; r = r->Next)
+        if (r->Square == square) {
+            MakeMove(*r);
+            SwitchPlayer();
+            return true;
+        }
+    return false;
+}
+
 } // namespace kelvaris

@@ -76,6 +76,10 @@ public:
     }
     void RestoreSideKeys() { ToggleSideKeys(); }
     int CountMoves();
+    // Plays a legal square, or a pass (PassMove, not checked), for the side
+    // to move; the keys follow and the other side is to move. False, with
+    // nothing changed, for a square that is not a legal move.
+    bool PlaySquare(int square);
     int CountMoves(int /*ignoredColour*/) { return CountMoves(); }
     void MoveToText(int square, std::string& text) const;
     std::string MoveToText(int square) const;

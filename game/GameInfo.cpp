@@ -61,18 +61,8 @@ void TGameInfo::SetupPosition(const TBoard& squares, int side)
 
 bool TGameInfo::PlayOnEngine(int square)
 {
-    if (square == PassMove) {
-        Engine->ToggleSideKeys();
-    } else {
-        TMoveList list;
-        Engine->GenerateMovesHashed(list);
-        TMoveRecord* m = list.First();
-        while (m && m->Square != square) m = m->Next;
-        if (!m) return false;
-        Engine->MakeMove(*m);
-    }
+    if (!Engine->PlaySquare(square)) return false;
     LastMove = square;
-    Engine->SwitchPlayer();
     Refresh();
     return true;
 }

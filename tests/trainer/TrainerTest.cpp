@@ -61,7 +61,7 @@ std::vector<std::pair<TBoard, int>> RandomPositions(TOthelloEngine& e, int games
         while (!GameOver(e)) {
             const int n = LegalMoves(e, squares);
             out.emplace_back(e.Board, e.SideToMove);
-            PlayMove(e, n == 0 ? PassMove : squares[rng() % n]);
+            e.PlaySquare(n == 0 ? PassMove : squares[rng() % n]);
         }
         out.emplace_back(e.Board, e.SideToMove);
     }
@@ -412,7 +412,7 @@ TEST(TrainerSelfPlay, OpponentPlaysOneSide)
         int move = 0;
         SearchValue(searcher, o.Depth, move);
         SetPacked(searcher, s.Board, BoardType8x8);
-        EXPECT_TRUE(PlayMove(searcher, move));
+        EXPECT_TRUE(searcher.PlaySquare(move));
         return Pack(searcher.Board, searcher.SideToMove, 8);
     };
     for (uint64_t seed : {42ull, 43ull, 44ull}) {

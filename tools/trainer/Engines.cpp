@@ -74,24 +74,6 @@ bool GameOver(TOthelloEngine& engine)
     return over;
 }
 
-bool PlayMove(TOthelloEngine& engine, int square)
-{
-    if (square == PassMove) {
-        engine.ToggleSideKeys();
-        engine.SwitchPlayer();
-        return true;
-    }
-    TMoveList list;
-    engine.GenerateMovesHashed(list);
-    for (TMoveRecord* r = list.First(); r; r = r->Next)
-        if (r->Square == square) {
-            engine.MakeMove(*r);
-            engine.SwitchPlayer();
-            return true;
-        }
-    return false;
-}
-
 int LegalMoves(TOthelloEngine& engine, int* squares)
 {
     TMoveList list;

@@ -31,8 +31,6 @@ double MinimaxValue(TOthelloEngine& engine, int depth);
 
 // True when neither side can move.
 bool GameOver(TOthelloEngine& engine);
-// Plays a square (PassMove for a pass) on the engine; false when illegal.
-bool PlayMove(TOthelloEngine& engine, int square);
 // Legal squares of the side to move, in list order.
 int LegalMoves(TOthelloEngine& engine, int* squares);
 

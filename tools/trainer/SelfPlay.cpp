@@ -73,7 +73,7 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         const int count = LegalMoves(engine, squares);
         if (count == 0) {
             if (GameOver(engine)) break;
-            PlayMove(engine, PassMove);
+            engine.PlaySquare(PassMove);
             continue;
         }
         TStep step{Pack(engine.Board, engine.SideToMove, n), engine.SideToMove, 0.0, false, false};
@@ -104,7 +104,7 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
             step.Chosen = true;
         }
         steps.push_back(step);
-        if (!PlayMove(engine, move)) throw std::runtime_error("Self-play chose an illegal move");
+        if (!engine.PlaySquare(move)) throw std::runtime_error("Self-play chose an illegal move");
         ++ply;
     }
     const int result = engine.FinalScore(); // black minus white

@@ -354,13 +354,13 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
                 const int n = LegalMoves(e, squares);
                 if (n == 0) {
                     if (GameOver(e)) break;
-                    PlayMove(e, PassMove);
+                    e.PlaySquare(PassMove);
                     continue;
                 }
                 int best = squares[0];
                 if (ply >= randomPlies && rng.Unit() >= play.Epsilon) SearchValue(e, play.Depth, best);
                 else best = squares[rng.Below(n)];
-                PlayMove(e, best);
+                e.PlaySquare(best);
                 ++ply;
             }
             if (e.Empties != target || LegalMoves(e, squares) == 0) continue; // try another game
