@@ -79,55 +79,25 @@ public:
     // out = A^T W (A v) + R v
     void Apply(const std::vector<double>& v, std::vector<double>& out)
     {
-        const int nf = Rows.Features;
-        const std::size_t n = Rows.Count();
-        ParallelFor(RowPieces, Threads, [&](int64_t piece, int) {
-            std::vector<double>& buf = Buffers[piece];
-            const std::size_t lo = n * piece / RowPieces, hi = n * (piece + 1) / RowPieces;
-            for (std::size_t r = lo; r < hi; ++r) {
-                const uint32_t* ids = &Rows.Ids[r * nf];
-                double t = 0;
-                for (int k = 0; k < nf; ++k) t += v[ids[k]];
-                t *= Rows.Weight[r];
-                for (int k = 0; k < nf; ++k) buf[ids[k]] += t;
-            }
+        Scatter(out, [&](std::size_t r, const uint32_t* ids) {
+            double t = 0;
+            for (int k = 0; k < Rows.Features; ++k) t += v[ids[k]];
+            return t * Rows.Weight[r];
         });
-        ReduceBuffers(out);
         AddRegulariser(v, out);
     }
 
     // out = A^T W y
     void RightHandSide(std::vector<double>& out)
     {
-        const int nf = Rows.Features;
-        const std::size_t n = Rows.Count();
-        ParallelFor(RowPieces, Threads, [&](int64_t piece, int) {
-            std::vector<double>& buf = Buffers[piece];
-            const std::size_t lo = n * piece / RowPieces, hi = n * (piece + 1) / RowPieces;
-            for (std::size_t r = lo; r < hi; ++r) {
-                const uint32_t* ids = &Rows.Ids[r * nf];
-                const double t = double(Rows.Weight[r]) * Rows.Label[r];
-                for (int k = 0; k < nf; ++k) buf[ids[k]] += t;
-            }
-        });
-        ReduceBuffers(out);
+        Scatter(out, [&](std::size_t r, const uint32_t*) { return double(Rows.Weight[r]) * Rows.Label[r]; });
     }
 
     // Diagonal of the normal matrix (occurrences counted once each: a
     // preconditioner need not be exact).
     void Diagonal(std::vector<double>& out)
     {
-        const int nf = Rows.Features;
-        const std::size_t n = Rows.Count();
-        ParallelFor(RowPieces, Threads, [&](int64_t piece, int) {
-            std::vector<double>& buf = Buffers[piece];
-            const std::size_t lo = n * piece / RowPieces, hi = n * (piece + 1) / RowPieces;
-            for (std::size_t r = lo; r < hi; ++r) {
-                const uint32_t* ids = &Rows.Ids[r * nf];
-                for (int k = 0; k < nf; ++k) buf[ids[k]] += Rows.Weight[r];
-            }
-        });
-        ReduceBuffers(out);
+        Scatter(out, [&](std::size_t r, const uint32_t*) { return double(Rows.Weight[r]); });
         ForParams([&](std::size_t j) { out[j] += DiagonalOfRegulariser(j); });
     }
 
@@ -156,6 +126,25 @@ public:
     }
 
 private:
+    // out = the sum over rows of value(row) at each of the row's features,
+    // the rows in fixed pieces, each piece into its own buffer.
+    template <class RowValue>
+    void Scatter(std::vector<double>& out, const RowValue& value)
+    {
+        const int nf = Rows.Features;
+        const std::size_t n = Rows.Count();
+        ParallelFor(RowPieces, Threads, [&](int64_t piece, int) {
+            std::vector<double>& buf = Buffers[piece];
+            const std::size_t lo = n * piece / RowPieces, hi = n * (piece + 1) / RowPieces;
+            for (std::size_t r = lo; r < hi; ++r) {
+                const uint32_t* ids = &Rows.Ids[r * nf];
+                const double t = value(r, ids);
+                for (int k = 0; k < nf; ++k) buf[ids[k]] += t;
+            }
+        });
+        ReduceBuffers(out);
+    }
+
     void ReduceBuffers(std::vector<double>& out)
     {
         out.assign(P, 0.0);
