@@ -25,6 +25,14 @@ inline constexpr int BoardType8x8 = 8;
 inline constexpr int BoardType10x10 = 10;
 inline constexpr int BoardTypeOctagon = 88;
 
+// The eight steps between neighbouring cells of a framed board `width`
+// cells wide, in directions[1..8].
+inline void InitDirections(int32_t (&directions)[9], int width)
+{
+    const int32_t steps[9] = {0, 1, width, width - 1, width + 1, -1, -width, -(width - 1), -(width + 1)};
+    for (int i = 1; i <= 8; ++i) directions[i] = steps[i];
+}
+
 // The twelve squares cut from the corners of the 10x10 grid on the octagon.
 inline constexpr std::array<int, 12> OctagonCutSquares = {13, 14, 25, 21, 22, 34, 109, 121, 122, 118, 129, 130};
 

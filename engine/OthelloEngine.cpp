@@ -15,15 +15,7 @@ TOthelloEngine::TOthelloEngine(std::string name, int n, double hashBits) : Name(
     LastInnerSquare = LastSquare - Width - 1;
     Holes = 0;
     ShowWholeLine = true;
-    const int w = Width;
-    Directions[1] = 1;
-    Directions[2] = w;
-    Directions[3] = w - 1;
-    Directions[4] = w + 1;
-    Directions[5] = -1;
-    Directions[6] = -w;
-    Directions[7] = -(w - 1);
-    Directions[8] = -(w + 1);
+    InitDirections(Directions, Width);
     HashTable = std::make_unique<THashTable>(hashBits);
     InitFrame(Board);
     InitRegions();

@@ -54,14 +54,7 @@ int TBook::TransformSquare(int sym, int square) const
 void TBook::InitBoard(TBookBoard& board)
 {
     const int w = Width;
-    Directions[1] = 1;
-    Directions[2] = w;
-    Directions[3] = w - 1;
-    Directions[4] = w + 1;
-    Directions[5] = -1;
-    Directions[6] = -w;
-    Directions[7] = -(w - 1);
-    Directions[8] = -(w + 1);
+    InitDirections(Directions, w);
     board.Squares.fill(Outside);
     for (int s = 0; s < w * w; ++s) {
         const int r = s / w, c = s % w;
