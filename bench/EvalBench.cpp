@@ -41,10 +41,8 @@ std::vector<std::pair<TBoard, int>> SamplePositions(TOthelloEngine& engine, int 
             std::vector<TMoveRecord*> moves;
             for (TMoveRecord* m = list.First(); m; m = m->Next) moves.push_back(m);
             if (moves.empty()) {
-                engine.SwitchPlayer();
-                const bool over = engine.CountMoves() == 0;
-                if (over) break;
-                engine.ToggleSideKeys();
+                if (engine.GameOver()) break;
+                engine.PlaySquare(PassMove);
                 continue;
             }
             positions.emplace_back(engine.Board, engine.SideToMove);

@@ -86,10 +86,8 @@ std::vector<std::pair<TBoard, int>> GamePositions(TOthelloEngine& e, int games, 
             std::vector<int> moves;
             for (TMoveRecord* r = list.First(); r; r = r->Next) moves.push_back(r->Square);
             if (moves.empty()) {
-                e.SwitchPlayer();
-                const bool over = e.CountMoves() == 0;
-                if (over) break;
-                e.ToggleSideKeys();
+                if (e.GameOver()) break;
+                e.PlaySquare(PassMove);
                 continue;
             }
             if (std::uniform_real_distribution<double>(0, 1)(rng) < keep) out.emplace_back(e.Board, e.SideToMove);

@@ -37,12 +37,8 @@ void FixedPosition(TOthelloEngine& e, int empties)
             int n = 0;
             for (TMoveRecord* r = list.First(); r; r = r->Next) ++n;
             if (n == 0) {
-                e.SwitchPlayer();
-                const bool over = e.CountMoves() == 0;
-                e.SwitchPlayer();
-                if (over) break;
-                e.ToggleSideKeys();
-                e.SwitchPlayer();
+                if (e.GameOver()) break;
+                e.PlaySquare(PassMove);
                 continue;
             }
             seed = seed * 134775813u + 1u;

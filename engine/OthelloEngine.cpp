@@ -353,4 +353,13 @@ bool TOthelloEngine::PlaySquare(int square)
     return false;
 }
 
+bool TOthelloEngine::GameOver()
+{
+    if (CountMoves() > 0) return false;
+    SwitchPlayer();
+    const bool over = CountMoves() == 0;
+    SwitchPlayer();
+    return over;
+}
+
 } // namespace kelvaris

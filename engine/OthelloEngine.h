@@ -80,6 +80,8 @@ public:
     // to move; the keys follow and the other side is to move. False, with
     // nothing changed, for a square that is not a legal move.
     bool PlaySquare(int square);
+    // Neither side can move.
+    bool GameOver();
     int CountMoves(int /*ignoredColour*/) { return CountMoves(); }
     void MoveToText(int square, std::string& text) const;
     std::string MoveToText(int square) const;

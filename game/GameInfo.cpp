@@ -109,14 +109,7 @@ bool TGameInfo::MustPass() const
     return list.First() == nullptr;
 }
 
-bool TGameInfo::IsGameOver() const
-{
-    if (Engine->CountMoves() != 0) return false;
-    Engine->SwitchPlayer();
-    const bool over = Engine->CountMoves() == 0;
-    Engine->SwitchPlayer();
-    return over;
-}
+bool TGameInfo::IsGameOver() const { return Engine->GameOver(); }
 
 int TGameInfo::FinalResult() const { return Engine->FinalScore(); }
 

@@ -58,7 +58,7 @@ std::vector<std::pair<TBoard, int>> RandomPositions(TOthelloEngine& e, int games
     int squares[MaxMoves];
     for (int g = 0; g < games; ++g) {
         e.NewGamePosition();
-        while (!GameOver(e)) {
+        while (!e.GameOver()) {
             const int n = LegalMoves(e, squares);
             out.emplace_back(e.Board, e.SideToMove);
             e.PlaySquare(n == 0 ? PassMove : squares[rng() % n]);

@@ -65,15 +65,6 @@ double MinimaxValue(TOthelloEngine& engine, int depth)
     return v / double(DiscValue);
 }
 
-bool GameOver(TOthelloEngine& engine)
-{
-    if (engine.CountMoves() > 0) return false;
-    engine.SwitchPlayer();
-    const bool over = engine.CountMoves() == 0;
-    engine.SwitchPlayer();
-    return over;
-}
-
 int LegalMoves(TOthelloEngine& engine, int* squares)
 {
     TMoveList list;

@@ -29,8 +29,6 @@ int SolveValue(TOthelloEngine& engine, int& bestMove);
 // selectivity: what ShallowSearch and a non-selective PVSearch return.
 double MinimaxValue(TOthelloEngine& engine, int depth);
 
-// True when neither side can move.
-bool GameOver(TOthelloEngine& engine);
 // Legal squares of the side to move, in list order.
 int LegalMoves(TOthelloEngine& engine, int* squares);
 

@@ -72,7 +72,7 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
     for (;;) {
         const int count = LegalMoves(engine, squares);
         if (count == 0) {
-            if (GameOver(engine)) break;
+            if (engine.GameOver()) break;
             engine.PlaySquare(PassMove);
             continue;
         }

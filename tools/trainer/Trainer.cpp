@@ -353,7 +353,7 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
             while (e.Empties > target) {
                 const int n = LegalMoves(e, squares);
                 if (n == 0) {
-                    if (GameOver(e)) break;
+                    if (e.GameOver()) break;
                     e.PlaySquare(PassMove);
                     continue;
                 }
