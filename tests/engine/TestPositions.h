@@ -59,24 +59,11 @@ inline bool PlayRandom(TOthelloEngine& e, std::mt19937& rng)
 {
     auto moves = Moves(e);
     if (moves.empty()) {
-        e.SwitchPlayer();
-        bool opponentCan = e.CountMoves() > 0;
-        e.SwitchPlayer();
-        if (!opponentCan) return false;
-        e.ToggleSideKeys();
-        e.SwitchPlayer();
+        if (e.GameOver()) return false;
+        e.PlaySquare(PassMove);
         return true;
     }
-    TMoveRecord m = moves[rng() % moves.size()];
-    // The record must come from a list of the current position; regenerate into one.
-    TMoveList list;
-    e.GenerateMovesHashed(list);
-    for (TMoveRecord* r = list.First(); r; r = r->Next)
-        if (r->Square == m.Square) {
-            e.MakeMove(*r);
-            e.SwitchPlayer();
-            break;
-        }
+    e.PlaySquare(moves[rng() % moves.size()].Square);
     return true;
 }
 
