@@ -60,20 +60,11 @@ GameRecord PlayGame(bool timed, const TFixedSearchInfo& info)
         for (TOthello8x8PatternEngine* e : {&black, &white}) {
             if (move == PassMove) {
                 EXPECT_EQ(e->CountMoves(), 0) << "pass with a legal move at ply " << ply;
-                e->ToggleSideKeys();
-                e->SwitchPlayer();
-                continue;
             }
-            TMoveList list;
-            e->GenerateMovesHashed(list);
-            TMoveRecord* r = list.First();
-            while (r && r->Square != move) r = r->Next;
-            if (!r) {
+            if (!e->PlaySquare(move)) {
                 ADD_FAILURE() << "illegal move " << move << " at ply " << ply;
                 return rec;
             }
-            e->MakeMove(*r);
-            e->SwitchPlayer();
         }
     }
     EXPECT_EQ(black.Board, white.Board);

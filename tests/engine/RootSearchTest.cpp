@@ -354,20 +354,8 @@ TEST(RootSearch, EngineGamesAreLegalAndReproducible)
             rec.moves.push_back(move);
             rec.nodes.push_back(mover.NodeCount);
             passes = move == PassMove ? passes + 1 : 0;
-            for (auto* e : {black.get(), white.get()}) {
-                if (move == PassMove) {
-                    e->ToggleSideKeys();
-                    e->SwitchPlayer();
-                    continue;
-                }
-                TMoveList list;
-                e->GenerateMovesHashed(list);
-                TMoveRecord* r = list.First();
-                while (r && r->Square != move) r = r->Next;
-                if (!r) return rec;
-                e->MakeMove(*r);
-                e->SwitchPlayer();
-            }
+            for (auto* e : {black.get(), white.get()})
+                if (!e->PlaySquare(move)) return rec;
         }
         EXPECT_EQ(black->Empties, white->Empties);
         EXPECT_EQ(black->CountMoves(), 0) << "the game ended";

@@ -183,12 +183,8 @@ public:
             auto moves = Moves(Engine);
             Step s{{}, Take(Engine)};
             if (moves.empty()) {
-                Engine.SwitchPlayer();
-                const bool over = Engine.CountMoves() == 0;
-                Engine.SwitchPlayer();
-                if (over) break;
-                Engine.ToggleSideKeys();
-                Engine.SwitchPlayer();
+                if (Engine.GameOver()) break;
+                Engine.PlaySquare(PassMove);
                 s.Move.Square = PassMove;
             } else {
                 s.Move = moves[Rng() % moves.size()];
@@ -397,19 +393,7 @@ TYPED_TEST(UnrolledEngine, EngineGamesUnderFixedAndTimedSettings)
                                                     [&](const TMoveRecord& m) { return m.Square == move; }))
                 << "ply " << ply << " move " << move;
             passes = move == PassMove ? passes + 1 : 0;
-            for (auto* x : {&black, &white}) {
-                if (move == PassMove) {
-                    x->ToggleSideKeys();
-                    x->SwitchPlayer();
-                    continue;
-                }
-                TMoveList list;
-                x->GenerateMovesHashed(list);
-                TMoveRecord* r = list.First();
-                while (r->Square != move) r = r->Next;
-                x->MakeMove(*r);
-                x->SwitchPlayer();
-            }
+            for (auto* x : {&black, &white}) x->PlaySquare(move);
         }
         EXPECT_EQ(passes, 2) << (timed ? "timed" : "fixed") << ": the game ends";
         EXPECT_GT(ply, 30);
