@@ -352,6 +352,8 @@ void TKelvarisForm::FormShow()
     InitWindow();
     NewGame();
     RefreshBoard();
+    // The view has drawn itself now: fit it to its panel, smoothly a moment later.
+    FormResize();
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
     // The analyse-mode command toggles the tick back and applies the stored mode.
     mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
