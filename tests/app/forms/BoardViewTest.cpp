@@ -409,6 +409,12 @@ TEST_F(BoardView, ResizeScalesIntoNarrowViewsAndStretchesIntoWideOnes)
     view.ResizeBoard(333, 333, true);
     EXPECT_NE(view.Background.cacheKey(), key);
 
+    // A new skin at the same size is fitted again even by a fast resize.
+    view.LoadSkin(BoardType10x10, 2);
+    view.ResizeBoard(333, 333, false);
+    EXPECT_EQ(view.Background.size(), QSize(333, 333));
+    EXPECT_EQ(view.BlackStoneScaled.size(), QSize(stone, stone));
+
     // Wider than the picture: drawn at the picture's size, shown stretched.
     view.ResizeBoard(picture.width() + 100, picture.height() + 100, true);
     EXPECT_EQ(view.Background.size(), picture);
