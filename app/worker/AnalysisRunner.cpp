@@ -4,24 +4,28 @@
 
 namespace kelvaris {
 
-TAnalysisRunner::TAnalysisRunner(QObject* parent) : QObject(parent) {}
+TAnalysisRunner::TAnalysisRunner(QObject* parent) : QObject(parent)
+{
+    Collector.setInterval(CollectIntervalMs);
+    connect(&Collector, &QTimer::timeout, this, &TAnalysisRunner::Collect);
+}
 
 TAnalysisRunner::~TAnalysisRunner() { Stop(); }
 
 void TAnalysisRunner::Start(TGameInfo& game)
 {
     Stop();
-    LiveRun = ++LastRun;
-    Worker = std::make_unique<TThreadedEngine>(game, LiveRun);
-    connect(Worker.get(), &TThreadedEngine::Result, this, &TAnalysisRunner::Deliver, Qt::QueuedConnection);
+    Worker = std::make_unique<TThreadedEngine>(game, ++LastRun);
     Worker->Start();
+    Collector.start();
 }
 
 void TAnalysisRunner::Stop()
 {
+    Collector.stop();
     if (!Worker) return;
-    LiveRun = 0;
     Worker->Stop();
+    Dropped += static_cast<int>(Worker->TakeReports().size());
     Worker.reset();
 }
 
@@ -35,13 +39,21 @@ void TAnalysisRunner::Resume()
     if (Worker) Worker->Resume();
 }
 
-void TAnalysisRunner::Deliver(const TAnalysisReport& report)
+void TAnalysisRunner::Collect()
 {
-    if (report.RunId == 0 || report.RunId != LiveRun) {
-        ++Dropped;
-        return;
+    if (!Worker) return;
+    // A worker that rests hands over nothing more: no need to wake for it.
+    const bool resting = Worker->IsResting();
+    const quint64 run = Worker->RunId();
+    for (const TAnalysisReport& r : Worker->TakeReports()) {
+        // A handler may stop or restart the analysis; the rest is then stale.
+        if (!Worker || Worker->RunId() != run) {
+            ++Dropped;
+            continue;
+        }
+        emit ResultArrived(r);
     }
-    emit ResultArrived(report);
+    if (resting && Worker && Worker->RunId() == run) Collector.stop();
 }
 
 } // namespace kelvaris

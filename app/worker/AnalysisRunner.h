@@ -1,10 +1,11 @@
 // The GUI thread's side of analysis: at most one worker at a time, started
-// on a position and stopped before anything the worker uses changes. Only
-// reports of the running worker get through; a report still queued from a
-// worker that was stopped is dropped.
+// on a position and stopped before anything the worker uses changes. A
+// timer on the GUI thread collects the worker's reports; what a stopped
+// worker had not handed over is dropped with it.
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +18,9 @@ class TGameInfo;
 class TAnalysisRunner : public QObject {
     Q_OBJECT
 public:
+    // How often the GUI thread collects reports while a worker analyses.
+    static constexpr int CollectIntervalMs = 25;
+
     explicit TAnalysisRunner(QObject* parent = nullptr);
     // Stops a running worker.
     ~TAnalysisRunner() override;
@@ -33,19 +37,20 @@ public:
 
     bool IsRunning() const { return Worker != nullptr; }
     TThreadedEngine* Thread() const { return Worker.get(); }
-    // Reports dropped because their worker was stopped; for tests.
+    // Reports dropped because their worker was stopped first; for tests.
     int DroppedCount() const { return Dropped; }
+    // Hands over the reports collected so far at once (the timer does it
+    // otherwise).
+    void Collect();
 
 signals:
     // A report of the running worker, on the GUI thread.
     void ResultArrived(kelvaris::TAnalysisReport report);
 
 private:
-    void Deliver(const TAnalysisReport& report);
-
     std::unique_ptr<TThreadedEngine> Worker;
+    QTimer Collector;
     quint64 LastRun = 0;
-    quint64 LiveRun = 0; // 0 while no worker runs
     int Dropped = 0;
 };
 

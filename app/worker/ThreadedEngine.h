@@ -1,23 +1,23 @@
 // The analysis worker: analyses one position again and again on its own
-// thread and hands every analysed move to the GUI thread through a queued
-// signal, so that neither thread ever blocks on the other except for the
-// GUI waiting for the worker's end after a stop.
+// thread. Every analysed move goes into the worker's own queue, which the
+// GUI thread empties when it likes: the worker never waits for the GUI, and
+// the GUI waits for the worker only for its end after a stop. The handoff
+// is our own locking, so that the thread sanitizer sees all of it.
 #pragma once
 
-#include <QMetaType>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace kelvaris {
 
 class TGameInfo;
 
-// One analysed move. RunId names the worker (and so the position) it came
-// from; the GUI drops reports of a run it no longer shows.
+// One analysed move. RunId names the worker (and so the position) it came from.
 struct TAnalysisReport {
     quint64 RunId = 0;
     int Move = 0;
@@ -46,6 +46,8 @@ public:
     void RequestStop();
     // RequestStop, then waits for the end. Also ends a paused worker.
     void Stop();
+    // Waits up to timeoutMs for the end of the passes; true when they ended.
+    bool WaitForEnd(int timeoutMs);
     bool StopRequested() const { return Terminate.load(); }
 
     // Holds the worker at its next report, between two searches, where it
@@ -54,6 +56,9 @@ public:
     void Resume();
     bool IsPaused() const;
 
+    // The reports since the last call, oldest first. Any thread.
+    std::vector<TAnalysisReport> TakeReports();
+
     // Passes begun, analysed moves reported; for tests and figures.
     int PassCount() const { return Passes.load(); }
     int ReportCount() const { return Reports.load(); }
@@ -61,14 +66,11 @@ public:
     // rests without using the processor until it is stopped.
     bool IsResting() const { return Resting.load(); }
 
-signals:
-    // Emitted on the worker thread; connect with a queued connection.
-    void Result(kelvaris::TAnalysisReport report);
-
 protected:
     void run() override;
 
 private:
+    void Report(int move, int depth, double score, int bestMove);
     void HoldWhilePaused();
     void Rest();
 
@@ -78,14 +80,15 @@ private:
     std::atomic<int> Passes{0};
     std::atomic<int> Reports{0};
     std::atomic<bool> Resting{false};
-    int MoveCount = 0;   // legal moves of the position
-    int Empties = 0;     // its empty squares: the depth of an exact value
+    int MoveCount = 0;    // legal moves of the position
+    int Empties = 0;      // its empty squares: the depth of an exact value
     int ExactReports = 0; // worker thread only
-    mutable std::mutex PauseMutex;
-    std::condition_variable PauseChanged;
-    bool PauseRequested = false; // guarded by PauseMutex
+
+    mutable std::mutex Lock; // guards the three below
+    std::condition_variable Changed;
+    bool PauseRequested = false;
+    bool Ended = false;
+    std::vector<TAnalysisReport> Pending;
 };
 
 } // namespace kelvaris
-
-Q_DECLARE_METATYPE(kelvaris::TAnalysisReport)

@@ -81,8 +81,8 @@ TEST(ThreadedEngine, ReportsEveryLegalMoveOnTheGuiThread)
     }
 }
 
-// Reports queued by a worker that has been stopped never reach the window:
-// the next worker's position is a different one.
+// Reports of a worker that has been stopped never reach the window: the
+// next worker's position is a different one.
 TEST(ThreadedEngine, ReportsOfAStoppedWorkerAreDropped)
 {
     TAnalysisGame a;
@@ -92,7 +92,7 @@ TEST(ThreadedEngine, ReportsOfAStoppedWorkerAreDropped)
     QObject::connect(&runner, &TAnalysisRunner::ResultArrived,
                      [&](const TAnalysisReport& r) { delivered.push_back(r); });
     runner.Start(a.Game);
-    // No event loop runs meanwhile: the first worker's reports stay queued.
+    // No event loop runs meanwhile: the first worker's reports are not collected.
     const auto t0 = std::chrono::steady_clock::now();
     while (runner.Thread()->ReportCount() < 5 && Ms(std::chrono::steady_clock::now() - t0) < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -124,7 +124,7 @@ TEST(ThreadedEngine, StopEndsTheWorkerPromptly)
             std::this_thread::sleep_for(std::chrono::milliseconds(round < 8 ? rng() % 20 : 100 + rng() % 100));
             const auto t0 = std::chrono::steady_clock::now();
             worker.RequestStop();
-            ASSERT_TRUE(worker.wait(QDeadlineTimer(5000))) << key << ": the worker did not end";
+            ASSERT_TRUE(worker.WaitForEnd(5000)) << key << ": the worker did not end";
             latencies.push_back(Ms(std::chrono::steady_clock::now() - t0));
         }
     }
@@ -153,7 +153,7 @@ TEST(ThreadedEngine, StopArrivingAsAPassBeginsIsNotLost)
         while (std::chrono::steady_clock::now() - t0 < spin) {
         }
         worker.RequestStop();
-        ASSERT_TRUE(worker.wait(QDeadlineTimer(5000))) << "round " << round << ": the stop was lost";
+        ASSERT_TRUE(worker.WaitForEnd(5000)) << "round " << round << ": the stop was lost";
         if (round % 50 == 0) {
             EXPECT_EQ(worker.PassCount(), 0);
         }
