@@ -7,6 +7,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "BoardForm_U.h"
 #include "CaptionIds.h"
 #include "MainData_U.h"
@@ -121,6 +123,11 @@ void TFrmSetupBoard::showEvent(QShowEvent* event)
         };
         spStones->SetItems({caption(35, "Black"), caption(36, "White"), caption(56, "Empty")});
         spPlayer->SetItems({caption(35, "Black"), caption(36, "White")});
+    }
+    // A longer translation widens its button about the same centre.
+    for (QPushButton* b : {spSkinButton3, spSkinButton1, spSkinButton2}) {
+        const int w = std::min(std::max(75, b->sizeHint().width()), spSkinPanel1->width() - 8);
+        b->setGeometry(std::max(4, 56 + 75 / 2 - w / 2), b->y(), w, 25);
     }
     spStonesClick();
     BoardView->ResizeBoard(spPaintPanel->width(), spPaintPanel->height(), true);
