@@ -10,6 +10,7 @@
 #include "Book.h"
 #include "Commands.h"
 #include "EngineGame.h"
+#include "GameKinds.h"
 #include "OthelloEngine.h"
 
 using namespace kelvaris;
@@ -69,7 +70,7 @@ size_t CountLinks(const TNode* n)
 // Learns random games into a fresh book, then times saving and loading it.
 int BookFiles(int games, int kind)
 {
-    const int size = kind == BoardType8x8 ? 8 : 10;
+    const int size = BoardSizeOf(kind);
     const fs::path dir = fs::temp_directory_path() / ("kelvaris-book-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "books");
     const fs::path old = fs::current_path();
@@ -154,7 +155,7 @@ public:
 // at depth 2 for both sides) into an empty book at the given level.
 int BookLearning(int kind, const std::string& player, int solveEmpties, int games)
 {
-    const int size = kind == BoardType8x8 ? 8 : 10;
+    const int size = BoardSizeOf(kind);
     bench::PlayerSpec spec = bench::ParsePlayer(player, kind);
     if (solveEmpties >= 0) spec.Settings.SolveEmpties = solveEmpties;
     auto engine = bench::MakeBenchEngine(kind, spec.Name);
@@ -193,8 +194,8 @@ int BookLearning(int kind, const std::string& player, int solveEmpties, int game
             book.LearnGame(line, spec.Settings);
         }
         const double s = Seconds(t0);
-        std::printf("%d more games: %.3f s per game, %.1f searches per game, %zu nodes\n", games - 1,
-                    s / (games - 1), count.Calls / double(games - 1), book.NodeCount());
+        std::printf("%d more games: %.3f s per game, %.1f searches per game, %zu nodes\n", games - 1, s / (games - 1),
+                    count.Calls / double(games - 1), book.NodeCount());
     }
     return 0;
 }
@@ -215,7 +216,8 @@ int RunBook(const Args& args)
     if (args.size() >= 2 && args[0] == "files") {
         const int games = std::stoi(args[1]);
         const int kind = args.size() > 2 ? std::stoi(args[2]) : 8;
-        if (games < 1 || (kind != 8 && kind != 10 && kind != 88)) throw std::runtime_error("usage: book files GAMES [KIND]");
+        if (games < 1 || (kind != 8 && kind != 10 && kind != 88))
+            throw std::runtime_error("usage: book files GAMES [KIND]");
         return BookFiles(games, kind);
     }
     throw std::runtime_error("usage: book files GAMES [KIND] | book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]");

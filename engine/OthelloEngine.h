@@ -60,6 +60,8 @@ public:
     // --- queries and small operations --------------------------------------
     static int8_t OpponentOf(int colour) { return colour == -1 ? 1 : -1; }
     int SquareCount() const { return BoardSize * BoardSize - Holes; }
+    // 8, 10 or 88: the octagon is the 10x10 board with cut squares.
+    int BoardType() const { return BoardSize == 8 ? BoardType8x8 : Holes ? BoardTypeOctagon : BoardType10x10; }
     void SwitchPlayer()
     {
         int8_t s = SideToMove;
@@ -156,8 +158,7 @@ public:
     // Aspiration helpers: the even guess below an estimate, and the window
     // of one stage around a guess (disc units, limited to the board).
     static int32_t EvenGuess(int32_t estimate);
-    static void AspirationWindow(int32_t& guess, int32_t alphaD, int32_t betaD, int squares, int32_t& lo,
-                                 int32_t& hi);
+    static void AspirationWindow(int32_t& guess, int32_t alphaD, int32_t betaD, int squares, int32_t& lo, int32_t& hi);
     // The first root move that is not excluded; 0 when there is none.
     int FirstSearchableMove(const TMoveList& list) const;
 
@@ -248,7 +249,8 @@ private:
     int64_t LastPumpTick = 0;
 
     void ValidatePosition(const TBoard& board, int colour) const;
-    template <int Mode> int ScanMove(int square, TMoveRecord* rec);
+    template <int Mode>
+    int ScanMove(int square, TMoveRecord* rec);
 };
 
 } // namespace kelvaris

@@ -18,7 +18,10 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=a
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
-echo "== thread sanitizer: searches stopped and analyses run from other threads"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=thread -DKELVARIS_BUILD_APP=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target engine_tests game_tests
-ctest --test-dir build/tsan -j "$jobs" --output-on-failure -R 'Analyse|Stop|Thread'
+echo "== thread sanitizer: searches stopped and analyses run from other threads, the analysis worker"
+# The application is configured for the worker's tests (QtCore only); no
+# window is built here. Qt itself is not instrumented: see the suppressions.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j "$jobs" --target engine_tests game_tests worker_tests
+TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-qt.supp ${TSAN_OPTIONS:-}" \
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure -R 'Analyse|Stop|Thread'

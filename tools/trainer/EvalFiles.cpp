@@ -71,8 +71,7 @@ void WriteEvaluationFiles(const fs::path& dir, const TEvalKind& kind, const TFea
         }
     }
     std::vector<float> discTerm;
-    for (int d = 4; d <= features.SquareCount; ++d)
-        discTerm.push_back(Quantise(params[features.DiscOffset + d]));
+    for (int d = 4; d <= features.SquareCount; ++d) discTerm.push_back(Quantise(params[features.DiscOffset + d]));
     const fs::path folder = dir / kind.Name;
     fs::create_directories(folder);
     WriteCoefficientFile(folder / (kind.Name + ".coe"), *shell, discTerm);
@@ -83,7 +82,7 @@ void WriteEvaluationFiles(const fs::path& dir, const TEvalKind& kind, const TFea
 std::vector<double> DiscSquareTable(int boardKind)
 {
     const int n = BoardSizeOf(boardKind);
-    const TBoard empty = Unpack(TPackedBoard{}, boardKind);
+    const TBoard empty = EmptyBoard(boardKind);
     auto on = [&](int sq) { return sq >= 0 && sq < BoardCells && empty[sq] != Outside; };
     const int w = n + 2;
     const int dirs[8] = {1, -1, w, -w, w + 1, -(w + 1), w - 1, -(w - 1)};
@@ -107,8 +106,8 @@ std::vector<double> DiscSquareTable(int boardKind)
             if (!on(t)) continue;
             const int tb = BitOfSquare(t, n);
             if (kind[tb] == 0) continue;
-            if (k >= 4) kind[tb] = 1;                  // diagonal neighbour of a corner
-            else if (kind[tb] == 3) kind[tb] = 2;      // edge neighbour of a corner
+            if (k >= 4) kind[tb] = 1;             // diagonal neighbour of a corner
+            else if (kind[tb] == 3) kind[tb] = 2; // edge neighbour of a corner
         }
     }
     const double value[5] = {3.0, -1.5, -0.75, 0.25, 0.0};
@@ -125,7 +124,7 @@ std::vector<float> DiscSquareParams(const TFeatureSet& f)
     std::vector<int> cover(f.N * f.N, 0);
     for (const auto& inst : f.Instances)
         for (int i = 0; i < inst.Size; ++i) ++cover[inst.Bits[i]];
-    const TBoard empty = Unpack(TPackedBoard{}, f.BoardKind);
+    const TBoard empty = EmptyBoard(f.BoardKind);
     for (int bit = 0; bit < f.N * f.N; ++bit)
         if (empty[SquareOfBit(bit, f.N)] != Outside && cover[bit] == 0)
             throw std::runtime_error("A square lies in no pattern instance: no disc-square evaluation");

@@ -1,0 +1,34 @@
+// The about box.
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+class QPushButton;
+
+namespace kelvaris {
+
+class TFrmAboutForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmAboutForm(QWidget* owner = nullptr);
+
+    // What the two links open: the README that ships in the data folder
+    // (the program has no web page or mail address of its own).
+    static QUrl ReadmeUrl();
+
+    QLabel* spSkinLinkLabel1 = nullptr;
+    QLabel* spSkinLinkLabel2 = nullptr;
+    QPushButton* spSkinButton1 = nullptr;
+
+    void spSkinButton1Click() { done(1); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void ShowLink(QLabel* label);
+};
+
+} // namespace kelvaris

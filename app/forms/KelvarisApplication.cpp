@@ -1,0 +1,32 @@
+#include "KelvarisApplication.h"
+
+#include <QMetaObject>
+
+#include "KelvarisMessage_U.h"
+#include "MainForm.h"
+
+namespace kelvaris {
+
+TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKelvarisApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (!ShowsExceptions) return QApplication::notify(receiver, event);
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowExceptionText(QStringLiteral("unknown error"));
+    }
+    return false;
+}
+
+void ShowExceptionText(const QString& message)
+{
+    ShowKelvarisMessage(KelvarisForm, QStringLiteral("Exception : ") + message);
+}
+
+void ShowException(const std::exception& e) { ShowExceptionText(QString::fromUtf8(e.what())); }
+
+} // namespace kelvaris

@@ -1,0 +1,58 @@
+#include "KelvarisMessage_U.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CaptionIds.h"
+#include "MainData_U.h"
+#include "ProgramPicture.h"
+
+namespace kelvaris {
+
+TKelvarisMessage::TKelvarisMessage(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("KelvarisMessage");
+    setWindowTitle("KelvarisMessage");
+    setProperty(TagProperty, CaptionTagBase + 71);
+    setFixedSize(454, 207);
+    auto* row = new QHBoxLayout(this);
+    auto* picture = new QLabel(this);
+    picture->setObjectName("Image1");
+    picture->setFixedWidth(193);
+    picture->setPixmap(ProgramPicture(180, 180));
+    picture->setAlignment(Qt::AlignCenter);
+    row->addWidget(picture);
+    auto* column = new QVBoxLayout;
+    spMessage = new QLabel(this);
+    spMessage->setObjectName("spMessage");
+    spMessage->setFrameShape(QFrame::StyledPanel);
+    spMessage->setAlignment(Qt::AlignCenter);
+    spMessage->setWordWrap(true);
+    spMessage->setTextFormat(Qt::PlainText);
+    column->addWidget(spMessage, 1);
+    OkButton = new QPushButton("OK", this);
+    OkButton->setObjectName("spSkinButton1");
+    OkButton->setDefault(true);
+    connect(OkButton, &QPushButton::clicked, this, [this] { done(1); });
+    column->addWidget(OkButton, 0, Qt::AlignHCenter);
+    row->addLayout(column, 1);
+}
+
+void TKelvarisMessage::showEvent(QShowEvent* event)
+{
+    if (MainData) MainData->LocalizeComponent(this);
+    QDialog::showEvent(event);
+}
+
+void ShowKelvarisMessage(QWidget* owner, const QString& text)
+{
+    auto* message = new TKelvarisMessage(owner);
+    message->spMessage->setText(text);
+    message->exec();
+    delete message;
+}
+
+} // namespace kelvaris

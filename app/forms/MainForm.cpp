@@ -1,0 +1,656 @@
+// The main window: creation, menus, option commands, engines per game kind,
+// new game, search level, book, lock, language and skin.
+#include "MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <stdexcept>
+#include <string>
+
+#include "BoardForm_U.h"
+#include "Book.h"
+#include "CaptionIds.h"
+#include "FrmAbout.h"
+#include "GameInfo.h"
+#include "GameKinds.h"
+#include "GlobalModule_U.h"
+#include "MainData_U.h"
+#include "OthelloEngine.h"
+#include "Patterns.h"
+#include "ProgressGauge.h"
+
+namespace kelvaris {
+
+TKelvarisForm* KelvarisForm = nullptr;
+
+namespace {
+
+void Tag(QObject* o, int captionId) { o->setProperty(TagProperty, CaptionTagBase + captionId); }
+
+QMenu* NewMenu(QWidget* owner, const char* name, const char* design, int captionId)
+{
+    auto* m = new QMenu(QString::fromUtf8(design), owner);
+    m->setObjectName(name);
+    Tag(m, captionId);
+    return m;
+}
+
+QAction* NewAction(QObject* owner, const char* name, const char* design, int captionId = 0)
+{
+    auto* a = new QAction(QString::fromUtf8(design), owner);
+    a->setObjectName(name);
+    if (captionId > 0) Tag(a, captionId);
+    return a;
+}
+
+// Restores a scope's changes also when it ends by an exception.
+template <class F> struct TFinally {
+    F Action;
+    ~TFinally() { Action(); }
+};
+template <class F> TFinally(F) -> TFinally<F>;
+
+} // namespace
+
+TKelvarisForm::TKelvarisForm(QWidget* parent) : QMainWindow(parent)
+{
+    if (!MainData) throw std::runtime_error("the settings data module is not open");
+    setObjectName("KelvarisForm");
+    setWindowTitle("Kelvaris v. 2.0");
+    resize(658, 658);
+    KelvarisForm = this;
+
+    TimeTimer = new QTimer(this);
+    TimeTimer->setObjectName("TimeTimer");
+    TimeTimer->setInterval(100);
+    connect(TimeTimer, &QTimer::timeout, this, &TKelvarisForm::TimeTimerTimer);
+    SearchTimer = new QTimer(this);
+    SearchTimer->setObjectName("SearchTimer");
+    SearchTimer->setInterval(500);
+    connect(SearchTimer, &QTimer::timeout, this, &TKelvarisForm::SearchTimerTimer);
+    LabelTimer = new QTimer(this);
+    LabelTimer->setObjectName("LabelTimer");
+    LabelTimer->setInterval(100);
+    connect(LabelTimer, &QTimer::timeout, this, &TKelvarisForm::LabelTimerTimer);
+
+    CreateMenus();
+    CreateFrame();
+    Gauge = std::make_unique<TProgressBarGauge>(loadProgressBar);
+
+    // The board view, created hidden; the first show embeds it.
+    BoardForm = new TBoardForm(this);
+    BoardForm->setObjectName("BoardForm");
+    BoardForm->hide();
+
+    BuildOptionMenus();
+    LoadPanelCaptions();
+}
+
+TKelvarisForm::~TKelvarisForm()
+{
+    FormDestroy();
+    if (KelvarisForm == this) KelvarisForm = nullptr;
+}
+
+// ---- menus
+
+void TKelvarisForm::CreateMenus()
+{
+    // Game kinds: radio group 1, design captions kept in every language.
+    action_Morvik8x8 = NewAction(this, "action_Morvik8x8", "8 x 8 (Morvik)");
+    action_Morvik8x8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
+    action_Talsen8x8 = NewAction(this, "action_Talsen8x8", "8 x 8 (Talsen)");
+    action_Talsen8x8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8));
+    action_10x10 = NewAction(this, "action_10x10", "10 x 10");
+    action_10x10->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
+    action_10x10->setToolTip("New 10x10 game");
+    action_10x10->setStatusTip("New 10x10 game");
+    action_Octagon = NewAction(this, "action_Octagon", "Octagon");
+    action_Octagon->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
+    GameKindGroup = new QActionGroup(this);
+    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon}) {
+        a->setCheckable(true);
+        a->setShortcutContext(Qt::WindowShortcut);
+        GameKindGroup->addAction(a);
+    }
+    action_Morvik8x8->setChecked(true);
+    connect(action_Morvik8x8, &QAction::triggered, this, &TKelvarisForm::action_Morvik8x8Execute);
+    connect(action_Talsen8x8, &QAction::triggered, this, &TKelvarisForm::action_Talsen8x8Execute);
+    connect(action_10x10, &QAction::triggered, this, &TKelvarisForm::action_10x10Execute);
+    connect(action_Octagon, &QAction::triggered, this, &TKelvarisForm::action_OctagonExecute);
+
+    // Player modes: radio group 2.
+    action_KelvarisPlaysBlack = NewAction(this, "action_KelvarisPlaysBlack", "Kelvaris plays &black", 28);
+    action_KelvarisPlaysWhite = NewAction(this, "action_KelvarisPlaysWhite", "Kelvaris plays &white", 29);
+    action_KelvarisObserves = NewAction(this, "action_KelvarisObserves", "Kelvaris &observes", 30);
+    action_KelvarisSelfPlay = NewAction(this, "action_KelvarisSelfPlay", "&Self play", 31);
+    PlayerModeGroup = new QActionGroup(this);
+    for (QAction* a :
+         {action_KelvarisPlaysBlack, action_KelvarisPlaysWhite, action_KelvarisObserves, action_KelvarisSelfPlay}) {
+        a->setCheckable(true);
+        PlayerModeGroup->addAction(a);
+    }
+    action_KelvarisPlaysWhite->setChecked(true);
+    connect(action_KelvarisPlaysBlack, &QAction::triggered, this, &TKelvarisForm::action_KelvarisPlaysBlackExecute);
+    connect(action_KelvarisPlaysWhite, &QAction::triggered, this, &TKelvarisForm::action_KelvarisPlaysWhiteExecute);
+    connect(action_KelvarisObserves, &QAction::triggered, this, &TKelvarisForm::action_KelvarisObservesExecute);
+    connect(action_KelvarisSelfPlay, &QAction::triggered, this, &TKelvarisForm::Selfplay2Click);
+
+    action_TakeBackMove = NewAction(this, "action_TakeBackMove", "Take back move", 44);
+    action_TakeBackMove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(action_TakeBackMove, &QAction::triggered, this, &TKelvarisForm::action_TakeBackMoveExecute);
+    action_ChangePlayer = NewAction(this, "action_ChangePlayer", "Change player to move", 48);
+    action_ChangePlayer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(action_ChangePlayer, &QAction::triggered, this, &TKelvarisForm::action_ChangePlayerExecute);
+    Changeplayertomove1 = action_ChangePlayer;
+    action_SetupBoard = NewAction(this, "action_SetupBoard", "Setup board", 55);
+    connect(action_SetupBoard, &QAction::triggered, this, &TKelvarisForm::action_SetupBoardExecute);
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("spKelvarisMenuBar");
+
+    // Game
+    menu_Game = NewMenu(this, "menu_Game", "&Game", 2);
+    menu_NewGame = NewMenu(this, "menu_NewGame", "&New game", 1);
+    menu_NewGame->addAction(action_Morvik8x8);
+    menu_NewGame->addAction(action_Talsen8x8);
+    menu_NewGame->addSeparator();
+    menu_NewGame->addAction(action_10x10);
+    menu_NewGame->addAction(action_Octagon);
+    menu_Game->addMenu(menu_NewGame);
+    menu_Quit = NewAction(this, "menu_Quit", "Quit", 80);
+    connect(menu_Quit, &QAction::triggered, this, &QWidget::close);
+    menu_Game->addAction(menu_Quit);
+    bar->addMenu(menu_Game);
+
+    // Settings
+    Settings1 = NewMenu(this, "Settings1", "&Settings", 3);
+    Playermode1 = NewMenu(this, "Playermode1", "&Player mode", 4);
+    Playermode1->addAction(action_KelvarisPlaysBlack);
+    Playermode1->addAction(action_KelvarisPlaysWhite);
+    Playermode1->addAction(action_KelvarisObserves);
+    Playermode1->addSeparator();
+    Playermode1->addAction(action_KelvarisSelfPlay);
+    Settings1->addMenu(Playermode1);
+    mnuSearchOptions = NewMenu(this, "mnuSearchOptions", "Search options", 5);
+    mnuFixedDepth = NewMenu(this, "mnuFixedDepth", "Fixed depth", 40);
+    mnuTimeDependet = NewMenu(this, "mnuTimeDependet", "Time dependet", 41);
+    mnuSearchOptions->addMenu(mnuFixedDepth);
+    mnuSearchOptions->addMenu(mnuTimeDependet);
+    Settings1->addMenu(mnuSearchOptions);
+    Book1 = NewMenu(this, "Book1", "&Book", 6);
+    Usebook1 = NewAction(this, "Usebook1", "Use book", 8);
+    Usebook1->setCheckable(true);
+    Usebook1->setChecked(true);
+    connect(Usebook1, &QAction::triggered, this, &TKelvarisForm::Usebook1Click);
+    Book1->addAction(Usebook1);
+    mnuBookRandomness = NewMenu(this, "mnuBookRandomness", "Book randomness", 66);
+    Book1->addMenu(mnuBookRandomness);
+    AddGamesinBook1 = NewAction(this, "AddGamesinBook1", "Add Games in Book...", 67);
+    connect(AddGamesinBook1, &QAction::triggered, this, &TKelvarisForm::ImproveBook);
+    Book1->addAction(AddGamesinBook1);
+    Settings1->addMenu(Book1);
+    mnuHashOptions = NewMenu(this, "mnuHashOptions", "&Hash table", 7);
+    Settings1->addMenu(mnuHashOptions);
+    Settings1->addSeparator();
+    Languages1 = NewMenu(this, "Languages1", "Language", 76);
+    English1 = NewAction(this, "English1", "English", 77);
+    German1 = NewAction(this, "German1", "German", 78);
+    Greek1 = NewAction(this, "Greek1", "Greek", 79);
+    connect(English1, &QAction::triggered, this, &TKelvarisForm::English1Click);
+    connect(German1, &QAction::triggered, this, &TKelvarisForm::German1Click);
+    connect(Greek1, &QAction::triggered, this, &TKelvarisForm::Greek1Click);
+    Languages1->addAction(English1);
+    Languages1->addAction(German1);
+    Languages1->addAction(Greek1);
+    Settings1->addMenu(Languages1);
+    Settings1->addSeparator();
+    Animation1 = NewAction(this, "Animation1", "Display animation", 11);
+    Animation1->setCheckable(true);
+    connect(Animation1, &QAction::triggered, this, &TKelvarisForm::Animation1Click);
+    Settings1->addAction(Animation1);
+    mnuAnalyseMode = NewAction(this, "mnuAnalyseMode", "Analyse mode", 45);
+    mnuAnalyseMode->setCheckable(true);
+    mnuAnalyseMode->setChecked(true);
+    // The command toggles the tick itself, as the stored mode is applied through it.
+    connect(mnuAnalyseMode, &QAction::triggered, this, [this] {
+        mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
+        mnuAnalyseModeClick();
+    });
+    Settings1->addAction(mnuAnalyseMode);
+    bar->addMenu(Settings1);
+
+    // Actions
+    Actions1 = NewMenu(this, "Actions1", "&Actions", 47);
+    Actions1->addAction(action_TakeBackMove);
+    Actions1->addAction(action_ChangePlayer);
+    Actions1->addAction(action_SetupBoard);
+    bar->addMenu(Actions1);
+
+    // Help
+    Help1 = NewMenu(this, "Help1", "&Help", 81);
+    AboutKelvaris1 = NewAction(this, "AboutKelvaris1", "About Kelvaris...", 82);
+    connect(AboutKelvaris1, &QAction::triggered, this, &TKelvarisForm::AboutKelvaris1Click);
+    Help1->addAction(AboutKelvaris1);
+    bar->addMenu(Help1);
+
+    // The tool bar's two menu buttons.
+    popupEngine = new QMenu(this);
+    popupEngine->setObjectName("popupEngine");
+    popupEngine->addAction(action_Morvik8x8);
+    popupEngine->addAction(action_Talsen8x8);
+    popupEngine->addSeparator();
+    popupEngine->addAction(action_10x10);
+    popupEngine->addAction(action_Octagon);
+    popupSkins = new QMenu(this);
+    popupSkins->setObjectName("popupSkins");
+
+    spSkinToolBar2 = new QToolBar(this);
+    spSkinToolBar2->setObjectName("spSkinToolBar2");
+    spSkinToolBar2->setMovable(false);
+    spSkinToolBar2->setFloatable(false);
+    spSkinToolBar2->toggleViewAction()->setVisible(false);
+    skinMenuEngine = new QToolButton(this);
+    skinMenuEngine->setObjectName("skinMenuEngine");
+    skinMenuEngine->setText("Engines");
+    Tag(skinMenuEngine, 42);
+    skinMenuEngine->setMenu(popupEngine);
+    skinMenuSkins = new QToolButton(this);
+    skinMenuSkins->setObjectName("skinMenuSkins");
+    skinMenuSkins->setText("Skins");
+    skinMenuSkins->setToolTip("Change the skin");
+    Tag(skinMenuSkins, 43);
+    skinMenuSkins->setMenu(popupSkins);
+    for (QToolButton* b : {skinMenuEngine, skinMenuSkins}) {
+        b->setPopupMode(QToolButton::InstantPopup);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        spSkinToolBar2->addWidget(b);
+    }
+    addToolBar(Qt::TopToolBarArea, spSkinToolBar2);
+}
+
+void TKelvarisForm::BuildOptionMenus()
+{
+    const int searchId = MainData->FieldInt("SEARCH_ID");
+    const int hashId = MainData->FieldInt("HASH_ID");
+    const int skinId = MainData->FieldInt("SKIN_ID");
+    const int randomnessId = MainData->FieldInt("BOOK_RANDOMNESS_ID");
+
+    // One radio group for the levels of both submenus: a level is one choice.
+    SearchLevelGroup = new QActionGroup(this);
+    const TDataList& levels = MainData->qrySearchDefinitions;
+    for (int r = 0; r < levels.RowCount(); ++r) {
+        QMenu* parent = levels.Value(r, "USE_FIXED_DEPTH").toInt() == 1 ? mnuFixedDepth : mnuTimeDependet;
+        auto* item = new QAction(parent);
+        const int id = levels.Value(r, "ID").toInt();
+        item->setObjectName(QString("SearchDefinition%1").arg(id));
+        item->setData(id);
+        Tag(item, levels.Value(r, "CAPTION_ID").toInt());
+        item->setCheckable(true);
+        item->setChecked(id == searchId);
+        SearchLevelGroup->addAction(item);
+        parent->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OnSearchDefinitionClick(item); });
+    }
+
+    HashGroup = new QActionGroup(this);
+    const TDataList& hashes = MainData->qryHashOptions;
+    for (int r = 0; r < hashes.RowCount(); ++r) {
+        auto* item = new QAction(hashes.Value(r, "NAME").toString(), mnuHashOptions);
+        const int id = hashes.Value(r, "ID").toInt();
+        item->setObjectName(QString("HashOption%1").arg(id));
+        item->setData(id);
+        item->setCheckable(true);
+        item->setChecked(id == hashId);
+        HashGroup->addAction(item);
+        mnuHashOptions->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OnHashOptionClick(item); });
+    }
+
+    SkinGroup = new QActionGroup(this);
+    const TDataList& skins = MainData->qrySkins;
+    for (int r = 0; r < skins.RowCount(); ++r) {
+        auto* item = new QAction(skins.Value(r, "NAME").toString(), popupSkins);
+        const int id = skins.Value(r, "ID").toInt();
+        item->setObjectName(QString("Skin%1").arg(id));
+        item->setData(id);
+        item->setCheckable(true);
+        item->setChecked(id == skinId);
+        SkinGroup->addAction(item);
+        popupSkins->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OnSkinClick(item); });
+    }
+
+    BookRandomnessGroup = new QActionGroup(this);
+    const TDataList& randomness = MainData->qryBookRandomness;
+    for (int r = 0; r < randomness.RowCount(); ++r) {
+        auto* item = new QAction(randomness.Value(r, "CAPTION").toString(), mnuBookRandomness);
+        const int id = randomness.Value(r, "ID").toInt();
+        item->setObjectName(QString("BookRandomness%1").arg(id));
+        item->setData(id);
+        Tag(item, randomness.Value(r, "CAPTION_ID").toInt());
+        item->setCheckable(true);
+        item->setChecked(id == randomnessId);
+        BookRandomnessGroup->addAction(item);
+        mnuBookRandomness->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { OnBookRandomnessClick(item); });
+    }
+}
+
+// ---- first show, new game, search level
+
+void TKelvarisForm::FormShow()
+{
+    InitWindow();
+    NewGame();
+    RefreshBoard();
+    // The view has drawn itself now: fit it to its panel, smoothly a moment later.
+    FormResize();
+    BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
+    // The analyse-mode command toggles the tick back and applies the stored mode.
+    mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
+    mnuAnalyseModeClick();
+}
+
+void TKelvarisForm::NewGame()
+{
+    SearchTimer->stop();
+    TimeTimer->stop();
+    HashBigness = MainData->FieldDouble("HASH_BIGNESS");
+    InitEngines();
+    ClearMoveList();
+    ApplySearchSettings();
+    switch (MainData->FieldInt("START_AS_BLACK")) {
+    case 0: ComputerColor = -1; break;
+    case 1: ComputerColor = 1; break;
+    case 2: ComputerColor = 0; break;
+    default: break;
+    }
+    BoardForm->AnimationEnabled = MainData->FieldInt("ANIMATION") == 1;
+    Animation1->setChecked(BoardForm->AnimationEnabled);
+    Usebook1->setChecked(MainData->FieldInt("USE_BOOK") == 1);
+    if (MainGame && MainGame->Book) {
+        const int stones = MainData->FieldInt("BOOK_RANDOM_STONES");
+        if (stones == 0)
+            MainGame->Book->RandomOn = false;
+        else
+            MainGame->Book->SetRandomness(stones);
+    }
+}
+
+void TKelvarisForm::ApplySearchSettings()
+{
+    if (Searching) return;
+    ResetStatusPanels();
+    if (MainData->FieldInt("USE_FIXED_LEVEL") != 1) {
+        FixedLevel = false;
+        BlackTime = WhiteTime = MainData->Field("TIME_TO_USE").toLongLong();
+    } else {
+        FixedLevel = true;
+        SearchSettings.Depth = MainData->FieldInt("MIDDLE_GAME_DEPTH");
+        SearchSettings.SolveEmpties = MainData->FieldInt("SOLVE_DEPTH");
+        SearchSettings.SelSolveCount = 0;
+    }
+    const QString book = MainData->FieldText("BOOK_NAME");
+    if (!book.isEmpty() && book != BookName && MainGame) {
+        BookName = book;
+        OpenBook(MainData->FieldInt("ENGINE_BOARD"), book);
+    }
+    ResetClocks();
+}
+
+// ---- engines
+
+void TKelvarisForm::InitEngines()
+{
+    if (TimeTimer->isActive()) TimeTimer->stop();
+    LockUI();
+    TFinally unlock{[this] { UnlockUI(); }};
+    ResetStatusPanels();
+    if (AnalyseMode) StopAnalysis();
+    const QString name = MainData->FieldText("ENGINE_NAME");
+    if (name != EngineName || !MainGame) {
+        try {
+            BuildEngines(name);
+        } catch (...) {
+            // The engines, games and book built before stay; so does their
+            // game kind, in the settings row and on the menus.
+            if (EngineId > 0 && MainData->FieldInt("ENGINE_ID") != EngineId) MainData->SetField("ENGINE_ID", EngineId);
+            TickGameKind(EngineName);
+            if (AnalyseMode && MainGame) StartAnalysis();
+            throw;
+        }
+    }
+    LastNodeCount = 0;
+    MainGame->SetEngineOption(ShowWholeLine);
+    MainGame->NewGame();
+    AnalysisGame->NewGame();
+    FormResize();
+    RefreshBoard();
+    if (AnalyseMode) StartAnalysis();
+}
+
+void TKelvarisForm::BuildEngines(const QString& engineName)
+{
+    const std::string key = engineName.toStdString();
+    const TGameKind* kind = FindGameKind(key);
+    if (!kind) throw std::runtime_error("Kelvaris.qdb: ENGINES: no game kind has the engine key \"" + key + "\"");
+    const std::string fileName = MainData->FieldText("ENGINE_FILENAME").toStdString();
+    const int engineId = MainData->FieldInt("ENGINE_ID");
+
+    // Everything new is built before anything old goes, so that a failure
+    // leaves the game in progress as it was.
+    std::shared_ptr<TEvaluation> evaluation;
+    try {
+        evaluation = CreateEvaluation(*kind, Gauge.get());
+    } catch (const std::exception& e) {
+        loadProgressBar->hide();
+        throw std::runtime_error("the evaluation " + std::string(kind->EvaluationName) + " (folder " +
+                                 kind->EvaluationName + ") did not load: " + e.what());
+    }
+    evaluation->Gauge = nullptr;
+    auto mainEngine = CreateEngine(*kind, fileName, HashBigness, evaluation);
+    auto analysisEngine = CreateEngine(*kind, fileName, 19.0, evaluation);
+    auto mainGame = std::make_unique<TGameInfo>();
+    mainGame->SetEngine(mainEngine.get());
+    auto analysisGame = std::make_unique<TGameInfo>();
+    analysisGame->SetEngine(analysisEngine.get());
+
+    BoardForm->SetGame(nullptr);
+    HookEngineEvents(false);
+    MainGame.reset(); // with its book
+    AnalysisGame.reset();
+    BookName.clear();
+    MainEngine.reset();
+    AnalysisEngine.reset();
+    Evaluation = std::move(evaluation);
+    MainEngine = std::move(mainEngine);
+    AnalysisEngine = std::move(analysisEngine);
+    MainGame = std::move(mainGame);
+    AnalysisGame = std::move(analysisGame);
+    EngineName = engineName;
+    EngineId = engineId;
+    EngineBoard = kind->BoardType;
+    TickGameKind(EngineName);
+    HookEngineEvents(true);
+    BoardForm->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
+}
+
+void TKelvarisForm::TickGameKind(const QString& engineName)
+{
+    const struct {
+        const char* Key;
+        QAction* Action;
+    } kinds[] = {{"TALSEN", action_Talsen8x8},
+                 {"MORVIK", action_Morvik8x8},
+                 {"BRENK_10x10", action_10x10},
+                 {"BRENK_OCTAGON", action_Octagon}};
+    for (const auto& k : kinds)
+        if (engineName == QLatin1String(k.Key)) k.Action->setChecked(true);
+}
+
+void TKelvarisForm::OpenBook(int boardType, const QString& bookName)
+{
+    if (!MainGame) return;
+    MainGame->Book.reset();
+    auto book = std::make_unique<TBook>(bookName.toStdString(), boardType == 88 ? 10 : boardType, EngineBoard, false,
+                                        MainGame->Engine);
+    try {
+        book->LoadFromFile();
+    } catch (...) {
+        BookName.clear(); // the next level change tries again
+        throw;
+    }
+    MainGame->Book = std::move(book);
+}
+
+void TKelvarisForm::HookEngineEvents(bool on)
+{
+    if (!MainEngine) return;
+    if (on) {
+        MainEngine->OnScore = [this](TOthelloEngine&, const std::string& t) { SetScoreText(t); };
+        MainEngine->OnNodes = [this](TOthelloEngine&, const std::string& t) { SetNodesText(t); };
+        MainEngine->OnBestLine = [this](TOthelloEngine&, const std::string& t) { SetBestLineText(t); };
+        MainEngine->OnDepth = [this](TOthelloEngine&, const std::string& t) { SetDepthText(t); };
+        MainEngine->OnMoveProgress = [this](TOthelloEngine&, const std::string& t) { SetMoveText(t); };
+    } else {
+        MainEngine->OnScore = nullptr;
+        MainEngine->OnNodes = nullptr;
+        MainEngine->OnBestLine = nullptr;
+        MainEngine->OnDepth = nullptr;
+        MainEngine->OnMoveProgress = nullptr;
+    }
+}
+
+// ---- lock and redraw
+
+void TKelvarisForm::LockUI()
+{
+    ++LockCount;
+    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove,
+                       action_ChangePlayer})
+        a->setEnabled(false);
+    for (QAction* a : popupSkins->actions()) a->setEnabled(false);
+}
+
+void TKelvarisForm::UnlockUI()
+{
+    if (LockCount > 0) --LockCount;
+    if (LockCount > 0) return;
+    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove,
+                       action_ChangePlayer})
+        a->setEnabled(true);
+    for (QAction* a : popupSkins->actions()) a->setEnabled(true);
+}
+
+void TKelvarisForm::RefreshBoard()
+{
+    if (BoardForm->Animating) return;
+    LockUI();
+    TFinally unlock{[this] { UnlockUI(); }};
+    BoardForm->SetGame(MainGame.get());
+    PlaceCoordinateLabels(BoardForm->Drawn && !LabelTimer->isActive());
+    if (MainGame) BoardForm->DrawBoard(IsHumanToMove());
+}
+
+bool TKelvarisForm::IsComputerToMove() const
+{
+    if (!MainGame) return false;
+    return (ComputerColor == 1 && MainGame->SideToMove == Black) ||
+           (ComputerColor == -1 && MainGame->SideToMove == White);
+}
+
+bool TKelvarisForm::IsHumanToMove() const
+{
+    if (ComputerColor == 0) return true;
+    if (!MainGame) return false;
+    return (ComputerColor == 1 && MainGame->SideToMove == White) ||
+           (ComputerColor == -1 && MainGame->SideToMove == Black);
+}
+
+// ---- option commands
+
+void TKelvarisForm::SelectGameKind(int engineId)
+{
+    MainData->SetField("ENGINE_ID", engineId);
+    NewGame();
+}
+
+void TKelvarisForm::action_Morvik8x8Execute() { SelectGameKind(2); }
+void TKelvarisForm::action_Talsen8x8Execute() { SelectGameKind(1); }
+void TKelvarisForm::action_10x10Execute() { SelectGameKind(3); }
+void TKelvarisForm::action_OctagonExecute() { SelectGameKind(4); }
+
+void TKelvarisForm::OnSearchDefinitionClick(QAction* item)
+{
+    item->setChecked(true);
+    MainData->SetField("SEARCH_ID", item->data().toInt());
+    ApplySearchSettings();
+}
+
+void TKelvarisForm::OnHashOptionClick(QAction* item)
+{
+    item->setChecked(true);
+    MainData->SetField("HASH_ID", item->data().toInt());
+    HashBigness = MainData->FieldDouble("HASH_BIGNESS");
+}
+
+void TKelvarisForm::OnBookRandomnessClick(QAction* item)
+{
+    item->setChecked(true);
+    MainData->SetField("BOOK_RANDOMNESS_ID", item->data().toInt());
+}
+
+void TKelvarisForm::Usebook1Click()
+{
+    // A checkable action has toggled its tick before this runs.
+    MainData->SetField("USE_BOOK", Usebook1->isChecked() ? 1 : 0);
+}
+
+void TKelvarisForm::Animation1Click()
+{
+    MainData->SetField("ANIMATION", Animation1->isChecked() ? 1 : 0);
+    BoardForm->AnimationEnabled = Animation1->isChecked();
+}
+
+void TKelvarisForm::OnSkinClick(QAction* item)
+{
+    SuspendAnalysis();
+    TFinally resume{[this] { ResumeAnalysis(); }};
+    item->setChecked(true);
+    MainData->SetField("SKIN_ID", item->data().toInt());
+    if (GlobalModule) GlobalModule->LoadProgramSkin();
+    BoardForm->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
+    FormResize();
+    RefreshBoard();
+}
+
+void TKelvarisForm::English1Click() { SetLanguage(LanguageEnglish); }
+void TKelvarisForm::German1Click() { SetLanguage(LanguageGerman); }
+void TKelvarisForm::Greek1Click() { SetLanguage(LanguageGreek); }
+
+void TKelvarisForm::SetLanguage(int languageId)
+{
+    MainData->SetField("LANGUAGE_ID", languageId);
+    MainData->LocalizeComponent(this);
+    LoadPanelCaptions();
+    RenderStatusPanels();
+    menuBar()->update();
+}
+
+void TKelvarisForm::AboutKelvaris1Click()
+{
+    auto* about = new TFrmAboutForm(this);
+    about->exec();
+    delete about;
+}
+
+} // namespace kelvaris

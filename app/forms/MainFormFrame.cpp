@@ -1,0 +1,325 @@
+// The main window's frame: its regions, bounds, the square board panel, the
+// coordinate labels, the delayed smooth re-layout and the end of the window.
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "BoardForm_U.h"
+#include "CaptionIds.h"
+#include "GameInfo.h"
+#include "MainData_U.h"
+#include "MainForm.h"
+#include "OthelloEngine.h"
+#include "RollPanel.h"
+#include "SplashScreen_U.h"
+
+namespace kelvaris {
+
+namespace {
+
+TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+TScreenLayout ScreensOfTheDesktop()
+{
+    TScreenLayout layout;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) layout.WorkArea = ToRect(primary->availableGeometry());
+    for (QScreen* s : QGuiApplication::screens()) layout.Screens.push_back(ToRect(s->availableGeometry()));
+    return layout;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const char* design, int captionId)
+{
+    auto* l = new QLabel(QString::fromUtf8(design), parent);
+    l->setObjectName(name);
+    if (captionId > 0) l->setProperty(TagProperty, CaptionTagBase + captionId);
+    return l;
+}
+
+} // namespace
+
+std::function<TScreenLayout()> TKelvarisForm::ScreenLayout = ScreensOfTheDesktop;
+
+void TKelvarisForm::CreateFrame()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("KelvarisClient");
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(2);
+    pnlGameInformations = new TRollPanel(185, central);
+    pnlGameInformations->setObjectName("pnlGameInformations");
+    pnlGameInformations->setCaption("Game informations");
+    pnlGameInformations->setProperty(TagProperty, CaptionTagBase + 32);
+    connect(pnlGameInformations, &TRollPanel::RollChanged, this, [this] {
+        // The layout gives the board panel its new width first.
+        QTimer::singleShot(0, this, [this] { FormResize(); });
+    });
+
+    spShowTime = new QGroupBox("Time", pnlGameInformations);
+    spShowTime->setObjectName("spShowTime");
+    spShowTime->setProperty(TagProperty, CaptionTagBase + 33);
+    auto* clocks = new QGridLayout(spShowTime);
+    clocks->setContentsMargins(2, 2, 2, 2);
+    clocks->setHorizontalSpacing(4);
+    clocks->addWidget(NewLabel(spShowTime, "spBlackLabel", "Black:", 35), 0, 0);
+    clocks->addWidget(NewLabel(spShowTime, "spWhiteLabel", "White:", 36), 1, 0);
+    spBlackTime = NewLabel(spShowTime, "spBlackTime", "00:00:00.0", 0);
+    spWhiteTime = NewLabel(spShowTime, "spWhiteTime", "00:00:00.0", 0);
+    for (QLabel* l : {spBlackTime, spWhiteTime}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    clocks->addWidget(spBlackTime, 0, 1);
+    clocks->addWidget(spWhiteTime, 1, 1);
+    pnlGameInformations->Contents()->addWidget(spShowTime);
+
+    spSkinExPanel4 = new QGroupBox("Moves", pnlGameInformations);
+    spSkinExPanel4->setObjectName("spSkinExPanel4");
+    spSkinExPanel4->setProperty(TagProperty, CaptionTagBase + 34);
+    auto* moves = new QVBoxLayout(spSkinExPanel4);
+    moves->setContentsMargins(2, 2, 2, 2);
+    spMovesGrid = new QTableWidget(0, 2, spSkinExPanel4);
+    spMovesGrid->setObjectName("spMovesGrid");
+    spMovesGrid->horizontalHeader()->hide();
+    spMovesGrid->verticalHeader()->hide();
+    spMovesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    spMovesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    spMovesGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    spMovesGrid->setShowGrid(false);
+    spMovesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    spMovesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    spMovesGrid->verticalScrollBar()->setObjectName("spMovesScrollBar");
+    spMovesGrid->verticalHeader()->setDefaultSectionSize(spMovesGrid->fontMetrics().height() + 4);
+    moves->addWidget(spMovesGrid);
+    pnlGameInformations->Contents()->addWidget(spSkinExPanel4, 1);
+    middle->addWidget(pnlGameInformations);
+
+    spLabelPanel = new QGroupBox(central);
+    spLabelPanel->setObjectName("spLabelPanel");
+    spLabelPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    spLabelPanel->setMinimumSize(120, 120);
+    spPaintPanel = new QWidget(spLabelPanel);
+    spPaintPanel->setObjectName("spPaintPanel");
+    auto* paint = new QVBoxLayout(spPaintPanel);
+    paint->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < CoordinateLabelCount; ++i) {
+        auto* l = new QLabel(spLabelPanel);
+        l->setObjectName(QString("CoordinateLabel%1").arg(i));
+        l->setAlignment(Qt::AlignCenter);
+        // Their own font and black text; the skin draws them as key caps.
+        QFont font = l->font();
+        font.setBold(true);
+        l->setFont(font);
+        QPalette palette = l->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        l->setPalette(palette);
+        l->hide();
+        CoordinateLabels[static_cast<std::size_t>(i)] = l;
+    }
+    middle->addWidget(spLabelPanel, 1);
+    column->addLayout(middle, 1);
+
+    spGaugeBox = new QWidget(central);
+    spGaugeBox->setObjectName("spGaugeBox");
+    auto* gauge = new QHBoxLayout(spGaugeBox);
+    gauge->setContentsMargins(2, 0, 2, 0);
+    spBtnForce = new QPushButton("Force computer to move", spGaugeBox);
+    spBtnForce->setObjectName("spBtnForce");
+    spBtnForce->setProperty(TagProperty, CaptionTagBase + 37);
+    spBtnForce->hide();
+    connect(spBtnForce, &QPushButton::clicked, this, &TKelvarisForm::spBtnForceClick);
+    loadProgressBar = new QProgressBar(spGaugeBox);
+    loadProgressBar->setObjectName("loadProgressBar");
+    loadProgressBar->hide();
+    gauge->addWidget(spBtnForce);
+    gauge->addWidget(loadProgressBar, 1);
+    column->addWidget(spGaugeBox);
+
+    StatStatusBar = new QStatusBar(central);
+    StatStatusBar->setObjectName("StatStatusBar");
+    StatStatusBar->setSizeGripEnabled(false);
+    spDrawScore = NewLabel(StatStatusBar, "spDrawScore", " Score :", 38);
+    spDrawScore->setFixedWidth(108);
+    spDrawBestLine = NewLabel(StatStatusBar, "spDrawBestLine", " Bestline :", 39);
+    StatStatusBar->addWidget(spDrawScore);
+    StatStatusBar->addWidget(spDrawBestLine, 1);
+    column->addWidget(StatStatusBar);
+
+    StatStatusBar2 = new QStatusBar(central);
+    StatStatusBar2->setObjectName("StatStatusBar2");
+    spDrawDepth = NewLabel(StatStatusBar2, "spDrawDepth", " Depth :", 46);
+    spDrawDepth->setFixedWidth(108);
+    spDrawMoves = NewLabel(StatStatusBar2, "spDrawMoves", " Move :", 88);
+    spDrawMoves->setFixedWidth(104);
+    spDrawNodes = NewLabel(StatStatusBar2, "spDrawNodes", " Nodes :", 54);
+    spDrawNodes->setFixedWidth(124);
+    spNodesPerSecond = NewLabel(StatStatusBar2, "spNodesPerSecond", " n/sec :", 89);
+    StatStatusBar2->addWidget(spDrawDepth);
+    StatStatusBar2->addWidget(spDrawMoves);
+    StatStatusBar2->addWidget(spDrawNodes);
+    StatStatusBar2->addWidget(spNodesPerSecond, 1);
+    column->addWidget(StatStatusBar2);
+    for (QLabel* l : {spDrawScore, spDrawBestLine, spDrawDepth, spDrawMoves, spDrawNodes, spNodesPerSecond})
+        l->setTextFormat(Qt::PlainText);
+
+    setCentralWidget(central);
+}
+
+void TKelvarisForm::InitWindow()
+{
+    MainData->LocalizeComponent(this);
+    LoadPanelCaptions();
+
+    BoardForm->setParent(spPaintPanel);
+    spPaintPanel->layout()->addWidget(BoardForm);
+    BoardForm->show();
+
+    const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"), MainData->FieldInt("FORM_WIDTH"),
+                       MainData->FieldInt("FORM_HEIGHT")};
+    const TScreenLayout screens = ScreenLayout();
+    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens);
+    // Left and top place the frame, width and height size the client area,
+    // as they are written back at the end.
+    move(r.Left, r.Top);
+    resize(r.Width, r.Height);
+    if (MainData->FieldInt("FORM_MAXIMIZED") == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    pnlGameInformations->SetRolledUp(MainData->FieldInt("GAME_INFO_SHOWN") == 0);
+}
+
+void TKelvarisForm::FormResize()
+{
+    if (!BoardForm || !spPaintPanel) return;
+    if (BoardForm->Drawn && !LabelTimer->isActive()) LabelTimer->start();
+    spPaintPanel->hide();
+    spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
+    const int caption = spLabelPanel->contentsRect().top();
+    const TRect r = BoardPanelBounds(spLabelPanel->width(), spLabelPanel->height(), caption);
+    spPaintPanel->setGeometry(r.Left, r.Top, r.Width, r.Height);
+    if (BoardForm->Drawn) {
+        BoardForm->ResizeBoard(r.Width, r.Height, false);
+        BoardForm->DrawBoard(IsHumanToMove());
+    }
+    PlaceCoordinateLabels(false);
+    spPaintPanel->show();
+}
+
+void TKelvarisForm::LabelTimerTimer()
+{
+    LabelTimer->stop();
+    if (!MainGame) return;
+    BoardForm->ResizeBoard(spPaintPanel->width(), spPaintPanel->height(), true);
+    BoardForm->DrawBoard(IsHumanToMove());
+    PlaceCoordinateLabels(true);
+    if (AnalyseMode && AnalysisThread) {
+        BoardForm->ShowAnalysis(AnalysisResults, AnalysisHighlight());
+        BoardForm->repaint();
+    }
+}
+
+void TKelvarisForm::PlaceCoordinateLabels(bool show)
+{
+    for (QLabel* l : CoordinateLabels) l->hide();
+    if (!show) return;
+    const QRect p = spPaintPanel->geometry();
+    const auto labels = CoordinateLabelBounds(BoardForm->BoardSize, {p.x(), p.y(), p.width(), p.height()});
+    for (std::size_t i = 0; i < labels.size() && i < CoordinateLabels.size(); ++i) {
+        QLabel* l = CoordinateLabels[i];
+        const TRect& b = labels[i].Bounds;
+        l->setGeometry(b.Left, b.Top, b.Width, b.Height);
+        l->setText(QString::fromStdString(labels[i].Caption));
+        l->show();
+    }
+}
+
+void TKelvarisForm::ReleaseSplash()
+{
+    if (SplashScreen) delete SplashScreen;
+}
+
+void TKelvarisForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (Shown) return;
+    Shown = true;
+    // The splash goes once the window is up, also where no window manager
+    // ever activates the window.
+    QTimer::singleShot(0, this, &TKelvarisForm::ReleaseSplash);
+    FormShow();
+}
+
+void TKelvarisForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (Shown) FormResize();
+}
+
+bool TKelvarisForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) ReleaseSplash();
+    return QMainWindow::event(event);
+}
+
+void TKelvarisForm::closeEvent(QCloseEvent* event)
+{
+    Closing = true;
+    if (Searching && MainGame && MainGame->Engine) MainGame->Engine->StopSearch();
+    event->accept();
+}
+
+void TKelvarisForm::FormDestroy()
+{
+    if (Destroyed) return;
+    Destroyed = true;
+    try {
+        StopAnalysis();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaris: %s\n", e.what());
+    }
+    TimeTimer->stop();
+    SearchTimer->stop();
+    LabelTimer->stop();
+    if (BoardForm) BoardForm->SetGame(nullptr);
+    HookEngineEvents(false);
+    if (MainGame) MainGame->Book.reset();
+    MainGame.reset();
+    MainEngine.reset();
+    AnalysisGame.reset();
+    AnalysisEngine.reset();
+    Evaluation.reset();
+    if (!MainData || !Shown) return;
+    try {
+        MainData->SetCalculationEnabled(false);
+        if (isMaximized()) {
+            MainData->SetField("FORM_MAXIMIZED", 1);
+        } else {
+            MainData->SetField("FORM_LEFT", x());
+            MainData->SetField("FORM_TOP", y());
+            MainData->SetField("FORM_HEIGHT", height());
+            MainData->SetField("FORM_WIDTH", width());
+            MainData->SetField("FORM_MAXIMIZED", 0);
+        }
+        MainData->SetField("GAME_INFO_SHOWN", pnlGameInformations->RolledUp() ? 0 : 1);
+    } catch (const std::exception& e) {
+        // The window is going; the message loop may be gone with it.
+        std::fprintf(stderr, "kelvaris: the window state was not saved: %s\n", e.what());
+    }
+    MainData->SetCalculationEnabled(true);
+}
+
+} // namespace kelvaris

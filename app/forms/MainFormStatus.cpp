@@ -1,0 +1,164 @@
+// The main window's clocks, status panels, force button and move list.
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
+
+#include "CaptionIds.h"
+#include "ClockText.h"
+#include "GameInfo.h"
+#include "MainData_U.h"
+#include "MainForm.h"
+#include "MoveListText.h"
+#include "OthelloEngine.h"
+#include "Platform.h"
+#include "StatusText.h"
+
+namespace kelvaris {
+
+namespace {
+
+enum TPanel { ScorePanel, NodesPanel, BestLinePanel, DepthPanel, MovePanel, RatePanel };
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+} // namespace
+
+void TKelvarisForm::LoadPanelCaptions()
+{
+    const QLabel* panels[] = {spDrawScore, spDrawNodes, spDrawBestLine, spDrawDepth, spDrawMoves, spNodesPerSecond};
+    for (std::size_t i = 0; i < PanelCaptions.size(); ++i) {
+        const int id = panels[i]->property(TagProperty).toInt() - CaptionTagBase;
+        PanelCaptions[i] = MainData->GetCaption(id).toStdString();
+    }
+}
+
+void TKelvarisForm::RenderStatusPanels()
+{
+    spDrawScore->setText(Q(PanelText(PanelCaptions[ScorePanel], ScoreReport)));
+    spDrawNodes->setText(Q(" " + ColonText(PanelCaptions[NodesPanel], NodesReport)));
+    spDrawBestLine->setText(Q(PanelText(PanelCaptions[BestLinePanel], BestLineReport)));
+    spDrawDepth->setText(Q(PanelText(PanelCaptions[DepthPanel], DepthReport)));
+    spDrawMoves->setText(Q(ColonText(PanelCaptions[MovePanel], MoveReport)));
+    spNodesPerSecond->setText(Q(ColonText(PanelCaptions[RatePanel], RateReport)));
+}
+
+void TKelvarisForm::SetScoreText(const std::string& text)
+{
+    ScoreReport = text;
+    spDrawScore->setText(Q(PanelText(PanelCaptions[ScorePanel], text)));
+}
+
+void TKelvarisForm::SetNodesText(const std::string& text)
+{
+    NodesReport = text;
+    spDrawNodes->setText(Q(" " + ColonText(PanelCaptions[NodesPanel], text)));
+}
+
+void TKelvarisForm::SetBestLineText(const std::string& text)
+{
+    BestLineReport = text;
+    spDrawBestLine->setText(Q(PanelText(PanelCaptions[BestLinePanel], text)));
+}
+
+void TKelvarisForm::SetDepthText(const std::string& text)
+{
+    DepthReport = text;
+    spDrawDepth->setText(Q(PanelText(PanelCaptions[DepthPanel], text)));
+}
+
+void TKelvarisForm::SetMoveText(const std::string& text)
+{
+    MoveReport = text;
+    spDrawMoves->setText(Q(ColonText(PanelCaptions[MovePanel], text)));
+}
+
+void TKelvarisForm::ResetStatusPanels()
+{
+    SetScoreText({});
+    SetNodesText({});
+    SetBestLineText({});
+    SetDepthText({});
+    SetMoveText({});
+}
+
+void TKelvarisForm::SearchTimerTimer()
+{
+    if (!MainGame || !MainGame->Engine) return;
+    TOthelloEngine& engine = *MainGame->Engine;
+    engine.ReportNodes();
+    if (ShowForceButton(Searching, GetTickCount64(), SearchStart)) spBtnForce->show();
+    RateReport = std::to_string(NodesPerSecond(engine.NodeCount, LastNodeCount));
+    spNodesPerSecond->setText(Q(ColonText(PanelCaptions[RatePanel], RateReport)));
+    LastNodeCount = engine.NodeCount;
+}
+
+void TKelvarisForm::spBtnForceClick()
+{
+    if (MainGame && MainGame->Engine) MainGame->Engine->StopSearch();
+}
+
+QString TKelvarisForm::FormatTime(int64_t ms) { return Q(kelvaris::FormatTime(ms)); }
+
+void TKelvarisForm::ResetClocks()
+{
+    WhiteUsed = BlackUsed = 0;
+    WhiteTicks = BlackTicks = 0;
+    if (FixedLevel) {
+        spBlackTime->setText("00:00:00.0");
+        spWhiteTime->setText("00:00:00.0");
+        if (MainGame) MainGame->SetClock(2000000000, 2000000000);
+    } else {
+        if (MainGame) MainGame->SetClock(BlackTime, WhiteTime);
+        spBlackTime->setText(FormatTime(BlackTime));
+        spWhiteTime->setText(FormatTime(WhiteTime));
+    }
+}
+
+void TKelvarisForm::TimeTimerTimer()
+{
+    if (!MainGame) return;
+    if (MainGame->SideToMove != Black) {
+        spWhiteTime->setText(Q(ClockTickText(FixedLevel, WhiteTime, WhiteTicks)));
+        ++WhiteTicks;
+    } else {
+        spBlackTime->setText(Q(ClockTickText(FixedLevel, BlackTime, BlackTicks)));
+        ++BlackTicks;
+    }
+}
+
+void TKelvarisForm::ClearMoveList() { spMovesGrid->setRowCount(0); }
+
+void TKelvarisForm::RefreshMoveList()
+{
+    spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
+    if (!MainGame) return;
+    const TGameInfo& game = *MainGame;
+    const TMoveListCells cells = MoveListCells(
+        game.MoveCount, [&game](int i) -> const TGameMove& { return game.Move(i); },
+        [&game](int square) { return game.Engine ? game.Engine->MoveToText(square) : std::to_string(square); });
+    const int needed = static_cast<int>(cells.Rows.size());
+    if (spMovesGrid->rowCount() < needed) spMovesGrid->setRowCount(needed + needed % 2);
+    for (int row = 0; row < spMovesGrid->rowCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            const QString text = row < needed ? Q(cells.Rows[static_cast<std::size_t>(row)][column]) : QString();
+            QTableWidgetItem* item = spMovesGrid->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                spMovesGrid->setItem(row, column, item);
+            }
+            item->setText(text);
+        }
+    if (cells.SelectedRow >= 0) {
+        spMovesGrid->setCurrentCell(cells.SelectedRow, cells.SelectedColumn);
+        spMovesGrid->scrollToItem(spMovesGrid->item(cells.SelectedRow, cells.SelectedColumn));
+    } else {
+        spMovesGrid->clearSelection();
+    }
+}
+
+} // namespace kelvaris

@@ -1,0 +1,60 @@
+#include "SplashScreen_U.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "CaptionIds.h"
+#include "MainData_U.h"
+#include "ProgramPicture.h"
+
+namespace kelvaris {
+
+TSplashScreen* SplashScreen = nullptr;
+
+TSplashScreen::TSplashScreen()
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("SplashScreen");
+    setWindowTitle("Kelvaris v. 2.0");
+    setFixedSize(287, 246);
+    auto* column = new QVBoxLayout(this);
+    spSkinLabel2 = new QLabel("Welcome to Kelvaris", this);
+    spSkinLabel2->setObjectName("spSkinLabel2");
+    spSkinLabel2->setProperty(TagProperty, CaptionTagBase + 62);
+    spSkinLabel1 = new QLabel("The program is loading. Please wait...", this);
+    spSkinLabel1->setObjectName("spSkinLabel1");
+    spSkinLabel1->setProperty(TagProperty, CaptionTagBase + 63);
+    for (QLabel* l : {spSkinLabel2, spSkinLabel1}) {
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+    }
+    auto* picture = new QLabel(this);
+    picture->setObjectName("Image1");
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(ProgramPicture(130, 130));
+    column->addWidget(spSkinLabel2);
+    column->addWidget(picture, 1);
+    column->addSpacing(12);
+    column->addWidget(spSkinLabel1);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - rect().center());
+    }
+    SplashScreen = this;
+}
+
+TSplashScreen::~TSplashScreen()
+{
+    if (SplashScreen == this) SplashScreen = nullptr;
+}
+
+void TSplashScreen::showEvent(QShowEvent* event)
+{
+    if (MainData) MainData->LocalizeComponent(this);
+    QWidget::showEvent(event);
+}
+
+} // namespace kelvaris

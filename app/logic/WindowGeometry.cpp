@@ -1,0 +1,76 @@
+#include "WindowGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelvaris {
+
+int RoundHalfEven(double v)
+{
+    const double f = std::floor(v);
+    const double diff = v - f;
+    if (diff > 0.5) return static_cast<int>(f) + 1;
+    if (diff < 0.5) return static_cast<int>(f);
+    const int i = static_cast<int>(f);
+    return i % 2 == 0 ? i : i + 1;
+}
+
+TRect DefaultBounds(const TRect& workArea)
+{
+    TRect r;
+    r.Width = RoundHalfEven(0.41 * workArea.Width);
+    r.Height = RoundHalfEven(0.76 * workArea.Height);
+    r.Left = workArea.Left + RoundHalfEven((workArea.Width - r.Width) / 2.0);
+    r.Top = workArea.Top + RoundHalfEven((workArea.Height - r.Height) / 2.0);
+    return r;
+}
+
+bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens)
+{
+    if (r.Width <= 0 || r.Height <= 0) return true;
+    for (const TRect& s : screens) {
+        const long left = std::max<long>(r.Left, s.Left);
+        const long right = std::min<long>(long{r.Left} + r.Width, long{s.Left} + s.Width);
+        const long top = std::max<long>(r.Top, s.Top);
+        const long bottom = std::min<long>(long{r.Top} + r.Height, long{s.Top} + s.Height);
+        if (left < right && top < bottom) return false;
+    }
+    return true;
+}
+
+TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens)
+{
+    if (stored == TRect{}) return DefaultBounds(workArea);
+    if (WhollyOffScreen(stored, screens)) return DefaultBounds(workArea);
+    return stored;
+}
+
+TRect BoardPanelBounds(int labelPanelWidth, int labelPanelHeight, int captionHeight)
+{
+    const int w = labelPanelWidth;
+    const int h = labelPanelHeight - captionHeight;
+    const int margin = std::min(w, h) * 3 / 100;
+    const int s = std::max(0, std::min(w - 2 * margin, h - 2 * margin));
+    TRect r;
+    r.Left = (w - s) / 2 + 11;
+    r.Top = (labelPanelHeight + captionHeight / 2 - s) / 2;
+    r.Width = r.Height = s;
+    return r;
+}
+
+std::vector<TCoordinateLabel> CoordinateLabelBounds(int boardSize, const TRect& p)
+{
+    std::vector<TCoordinateLabel> labels;
+    if (boardSize <= 0) return labels;
+    const double cw = static_cast<double>(p.Width) / boardSize;
+    const double ch = static_cast<double>(p.Height) / boardSize;
+    for (int i = 0; i < boardSize; ++i)
+        labels.push_back({{RoundHalfEven(i * cw + p.Left + 1), p.Top - 23, RoundHalfEven(cw - 2), 22},
+                          std::string(1, static_cast<char>('a' + i))});
+    for (int i = 0; i < boardSize; ++i)
+        labels.push_back({{p.Left - 23, RoundHalfEven(i * ch + p.Top + 1), 22, RoundHalfEven(ch) - 2},
+                          std::to_string(i + 1)});
+    return labels;
+}
+
+} // namespace kelvaris

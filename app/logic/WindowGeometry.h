@@ -1,0 +1,45 @@
+// Geometry of the main window: default and restored bounds, the square
+// board panel and the coordinate labels around it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvaris {
+
+struct TRect {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const TRect&) const = default;
+};
+
+// Nearest integer, halves to the even neighbour.
+int RoundHalfEven(double v);
+
+// Centred on the work area, 41 % of its width and 76 % of its height.
+TRect DefaultBounds(const TRect& workArea);
+
+// True when r shares no pixel with any of the screens.
+bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens);
+
+// The stored bounds, or the defaults of the work area when all four values
+// are 0 or when the stored rectangle lies wholly off every screen (a window
+// saved on a screen that is gone).
+TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens);
+
+// The square board panel inside a label panel of the given size whose
+// caption takes captionHeight pixels at its top.
+TRect BoardPanelBounds(int labelPanelWidth, int labelPanelHeight, int captionHeight);
+
+struct TCoordinateLabel {
+    TRect Bounds;
+    std::string Caption;
+};
+
+// The 2 * boardSize labels for a board panel: the letters a.. above it, left
+// to right, then the numbers 1.. at its left, top to bottom.
+std::vector<TCoordinateLabel> CoordinateLabelBounds(int boardSize, const TRect& boardPanel);
+
+// Most labels any board needs (two of 10) and how many the window creates.
+inline constexpr int CoordinateLabelCount = 31;
+
+} // namespace kelvaris

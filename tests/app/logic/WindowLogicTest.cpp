@@ -1,0 +1,192 @@
+// Clock texts, status texts, window bounds, board panel and move list of the
+// main window, without Qt.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "BoardTypes.h"
+#include "ClockText.h"
+#include "GameInfo.h"
+#include "MoveListText.h"
+#include "StatusText.h"
+#include "WindowGeometry.h"
+
+using namespace kelvaris;
+
+TEST(FormatTime, Table)
+{
+    const struct {
+        int64_t Ms;
+        const char* Text;
+    } cases[] = {
+        {0, "00:00:00.0"},         {5960, "00:00:05.9"},          {3723400, "01:02:03.4"},
+        {-1500, "00:00:01.5"},     {360000000, "100:00:00.0"},    {99, "00:00:00.0"},
+        {59999, "00:00:59.9"},     {3599999, "00:59:59.9"},       {-3723499, "01:02:03.4"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatTime(c.Ms), c.Text) << c.Ms;
+    // No overflow at the ends of the range.
+    EXPECT_EQ(FormatTime(std::numeric_limits<int64_t>::min()).substr(0, 4), "2562");
+    EXPECT_EQ(FormatTime(std::numeric_limits<int64_t>::max()).substr(0, 4), "2562");
+}
+
+TEST(ClockTickText, TimedLevelCountsDownFixedLevelCountsUp)
+{
+    // A 300,000 ms level: the first tick shows the full time, the eleventh one
+    // second less; a fixed level counts up from zero.
+    std::vector<std::string> timed, fixed;
+    for (int k = 0; k < 11; ++k) {
+        timed.push_back(ClockTickText(false, 300000, k));
+        fixed.push_back(ClockTickText(true, 0, k));
+    }
+    EXPECT_EQ(timed.front(), "00:05:00.0");
+    EXPECT_EQ(timed[1], "00:04:59.9");
+    EXPECT_EQ(timed.back(), "00:04:59.0");
+    EXPECT_EQ(fixed.front(), "00:00:00.0");
+    EXPECT_EQ(fixed.back(), "00:00:01.0");
+    // Beyond the time per game a timed clock shows how far it has run over.
+    EXPECT_EQ(ClockTickText(false, 1000, 15), "00:00:00.5");
+}
+
+TEST(StatusText, OneColonWhateverTheCaption)
+{
+    EXPECT_EQ(PanelText(" Score :", "1.25"), "  Score : 1.25");
+    EXPECT_EQ(PanelText(" Depth :", ""), "  Depth : ");
+    const struct {
+        const char* Caption;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {" Nodes :", "1234", " Nodes : 1234"},
+        {" Move :", "[3/10] e6", " Move : [3/10] e6"},
+        {" n/sec :", "2000", " n/sec : 2000"},
+        {" Nodes", "5", " Nodes : 5"},
+        {" Knoten:", "5", " Knoten : 5"},
+        {" Κόμβοι :", "", " Κόμβοι : "},
+        {"", "7", " : 7"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ColonText(c.Caption, c.Text), c.Shown) << c.Caption;
+}
+
+TEST(StatusText, NodesPerSecondFromTheLastHalfSecond)
+{
+    EXPECT_EQ(NodesPerSecond(1500, 1000), 1000);
+    EXPECT_EQ(NodesPerSecond(1000, 1000), 0);
+    // A new search restarted the count: the whole new count is the growth.
+    EXPECT_EQ(NodesPerSecond(300, 5000000), 600);
+    EXPECT_EQ(NodesPerSecond(0, 0), 0);
+}
+
+TEST(StatusText, ForceButtonAfterOneSecondOfSearch)
+{
+    EXPECT_FALSE(ShowForceButton(true, 10999, 10000));
+    EXPECT_TRUE(ShowForceButton(true, 11000, 10000));
+    EXPECT_FALSE(ShowForceButton(false, 20000, 10000));
+}
+
+TEST(WindowGeometry, DefaultBoundsFromTheWorkArea)
+{
+    EXPECT_EQ(DefaultBounds({0, 0, 1600, 900}), (TRect{472, 108, 656, 684}));
+    // 0.41 * 1000 = 410, 0.76 * 750 = 570; (1000 - 410) / 2 = 295, (750 - 570) / 2 = 90
+    EXPECT_EQ(DefaultBounds({0, 0, 1000, 750}), (TRect{295, 90, 410, 570}));
+    EXPECT_EQ(RoundHalfEven(2.5), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+    EXPECT_EQ(RoundHalfEven(-0.5), 0);
+    EXPECT_EQ(RoundHalfEven(2.6), 3);
+}
+
+TEST(WindowGeometry, RestoredBounds)
+{
+    const TRect work{0, 0, 1600, 900};
+    const std::vector<TRect> screens{{0, 0, 1600, 900}};
+    const TRect defaults{472, 108, 656, 684};
+    const struct {
+        const char* Case;
+        TRect Stored;
+        TRect Expected;
+    } cases[] = {
+        {"none stored", {0, 0, 0, 0}, defaults},
+        {"only left 0", {0, 50, 700, 600}, {0, 50, 700, 600}},
+        {"partly off the screen", {1500, 800, 700, 600}, {1500, 800, 700, 600}},
+        {"on a screen that is gone", {1700, 100, 700, 600}, defaults},
+        {"above the screen", {100, -700, 700, 600}, defaults},
+        {"touching the right edge only", {1600, 0, 700, 600}, defaults},
+        {"no size", {100, 100, 0, 0}, defaults},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RestoredBounds(c.Stored, work, screens), c.Expected) << c.Case;
+    // A second screen to the right keeps the window that sits on it.
+    const std::vector<TRect> two{{0, 0, 1600, 900}, {1600, 0, 1280, 1024}};
+    EXPECT_EQ(RestoredBounds({1700, 100, 700, 600}, work, two), (TRect{1700, 100, 700, 600}));
+}
+
+TEST(WindowGeometry, SquareBoardPanel)
+{
+    // W 400, H 450 - 20 = 430: m = 12, s = 376; left (400 - 376) / 2 + 11, top (450 + 10 - 376) / 2.
+    EXPECT_EQ(BoardPanelBounds(400, 450, 20), (TRect{23, 42, 376, 376}));
+    const TRect tall = BoardPanelBounds(300, 800, 0);
+    EXPECT_EQ(tall.Width, tall.Height);
+    EXPECT_EQ(tall.Width, 300 - 2 * 9);
+    EXPECT_EQ(BoardPanelBounds(0, 0, 0).Width, 0);
+}
+
+TEST(WindowGeometry, CoordinateLabelsAroundTheBoard)
+{
+    const TRect p{40, 50, 400, 400};
+    const auto eight = CoordinateLabelBounds(8, p);
+    ASSERT_EQ(eight.size(), 16u);
+    EXPECT_EQ(eight[0].Caption, "a");
+    EXPECT_EQ(eight[0].Bounds, (TRect{41, 27, 48, 22}));
+    EXPECT_EQ(eight[7].Caption, "h");
+    EXPECT_EQ(eight[7].Bounds.Left, 7 * 50 + 41);
+    EXPECT_EQ(eight[8].Caption, "1");
+    EXPECT_EQ(eight[8].Bounds, (TRect{17, 51, 22, 48}));
+    EXPECT_EQ(eight[15].Caption, "8");
+    const auto ten = CoordinateLabelBounds(10, p);
+    ASSERT_EQ(ten.size(), 20u);
+    EXPECT_EQ(ten[9].Caption, "j");
+    EXPECT_EQ(ten[19].Caption, "10");
+    EXPECT_LE(static_cast<int>(ten.size()), CoordinateLabelCount);
+}
+
+namespace {
+
+std::string SquareText(int square)
+{
+    return std::string(1, static_cast<char>('a' + square % 10 - 1)) + std::to_string(square / 10);
+}
+
+TMoveListCells Cells(const std::vector<TGameMove>& moves)
+{
+    return MoveListCells(static_cast<int>(moves.size()), [&](int i) -> const TGameMove& { return moves[i - 1]; },
+                         SquareText);
+}
+
+} // namespace
+
+TEST(MoveListText, BlackAndWhiteShareARow)
+{
+    const auto c = Cells({{Black, 56}, {White, 64}, {Black, 53}});
+    ASSERT_EQ(c.Rows.size(), 2u);
+    EXPECT_EQ(c.Rows[0][0], "     01. f5");
+    EXPECT_EQ(c.Rows[0][1], "     02. d6");
+    EXPECT_EQ(c.Rows[1][0], "     03. c5");
+    EXPECT_EQ(c.Rows[1][1], "");
+    EXPECT_EQ(c.SelectedRow, 1);
+    EXPECT_EQ(c.SelectedColumn, 0);
+}
+
+TEST(MoveListText, GameStartingWithWhiteAndAPass)
+{
+    // A set-up position with white to move: row 0 leaves black's cell empty.
+    const auto c = Cells({{White, 56}, {Black, 64}, {White, 53}, {Black, 43}, {White, PassMove}, {Black, 34}});
+    ASSERT_EQ(c.Rows.size(), 4u);
+    EXPECT_EQ(c.Rows[0][0], "");
+    EXPECT_EQ(c.Rows[0][1], "     01. f5");
+    EXPECT_EQ(c.Rows[1][0], "     02. d6");
+    EXPECT_EQ(c.Rows[1][1], "     03. c5");
+    EXPECT_EQ(c.Rows[2][1], "     05. pass");
+    EXPECT_EQ(c.Rows[3][0], "     06. d3");
+    EXPECT_EQ(c.SelectedRow, 3);
+    EXPECT_TRUE(Cells({}).Rows.empty());
+}
