@@ -38,7 +38,6 @@ std::shared_ptr<TEvaluation> PlainEvaluation()
     return ev;
 }
 
-
 } // namespace
 
 namespace {
@@ -72,8 +71,10 @@ std::shared_ptr<TEvaluation> FilesOrSynthetic(const TGameKind& kind)
 // The bench's names of the game kinds' engines.
 const TGameKind* BenchGameKind(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"morvik", "MORVIK"}, {"talsen", "TALSEN"}, {"10x10", "BRENK_10x10"}, {"octagon", "BRENK_OCTAGON"}};
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {{"morvik", "MORVIK"},
+                                                                              {"talsen", "TALSEN"},
+                                                                              {"10x10", "BRENK_10x10"},
+                                                                              {"octagon", "BRENK_OCTAGON"}};
     for (const auto& [bench, key] : names)
         if (name == bench) return &GameKind(key);
     return nullptr;
