@@ -180,7 +180,14 @@ void TBoardForm::DrawBoard(bool showLegal)
 {
     if (!Game) return;
     // The drawing waits for a running animation; its timer ends it.
-    while (Animating) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (Animating) {
+        // Only the timer ends an animation; without it, waiting would never end.
+        if (!PlayTimer->isActive()) {
+            Animating = false;
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     if (!Game) return;
     Image = Background;
     if (!Image.isNull()) {

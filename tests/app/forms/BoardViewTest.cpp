@@ -271,6 +271,12 @@ TEST_F(BoardView, StartedAnimationsEndAndDisabledOnesNeverStart)
     view.DrawBoard(true);
     EXPECT_FALSE(view.Animating);
 
+    // A stopped timer cannot leave DrawBoard waiting.
+    view.StartFlipAnimation(d3);
+    view.PlayTimer->stop();
+    view.DrawBoard(true);
+    EXPECT_FALSE(view.Animating);
+
     // A move not in the list (a pass, an occupied square) ends at the first tick.
     for (int move : {PassMove, CellOf(4, 4, 8)}) {
         view.StartFlipAnimation(move);
