@@ -10,6 +10,7 @@
 #include "Book.h"
 #include "Commands.h"
 #include "EngineGame.h"
+#include "GameKinds.h"
 #include "OthelloEngine.h"
 
 using namespace kelvaris;
@@ -69,7 +70,7 @@ size_t CountLinks(const TNode* n)
 // Learns random games into a fresh book, then times saving and loading it.
 int BookFiles(int games, int kind)
 {
-    const int size = kind == BoardType8x8 ? 8 : 10;
+    const int size = BoardSizeOf(kind);
     const fs::path dir = fs::temp_directory_path() / ("kelvaris-book-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "books");
     const fs::path old = fs::current_path();
@@ -154,7 +155,7 @@ public:
 // at depth 2 for both sides) into an empty book at the given level.
 int BookLearning(int kind, const std::string& player, int solveEmpties, int games)
 {
-    const int size = kind == BoardType8x8 ? 8 : 10;
+    const int size = BoardSizeOf(kind);
     bench::PlayerSpec spec = bench::ParsePlayer(player, kind);
     if (solveEmpties >= 0) spec.Settings.SolveEmpties = solveEmpties;
     auto engine = bench::MakeBenchEngine(kind, spec.Name);

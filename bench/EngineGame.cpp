@@ -7,15 +7,12 @@
 #include <stdexcept>
 
 #include "EvaluationClasses.h"
+#include "GameKinds.h"
 #include "GenericPatternEngine.h"
-#include "MorvikEngine.h"
-#include "Othello10x10PatternEngine.h"
 #include "Othello8x8PatternEngine.h"
-#include "OthelloOctPatternEngine.h"
 #include "Patterns.h"
 #include "PlainEngine.h"
 #include "SyntheticEvaluation.h"
-#include "TalsenEngine.h"
 
 namespace kelvaris::bench {
 
@@ -46,12 +43,11 @@ std::shared_ptr<TEvaluation> PlainEvaluation()
 
 namespace {
 
-// The evaluation of class T with random weights and statistics: the real
+// The kind's evaluation with random weights and statistics: the real
 // pattern sets and search parameters, for speed measurements without data.
-template <class T>
-std::shared_ptr<TEvaluation> SyntheticPatterns()
+std::shared_ptr<TEvaluation> SyntheticPatterns(const TGameKind& kind)
 {
-    auto e = EvaluationShell<T>();
+    auto e = CreateEvaluationShell(kind);
     FillSyntheticWeights(*e, 1);
     FillSyntheticNpc(e->NpcTable, 1);
     FillSyntheticEcc(e->EccTable, 1);
@@ -59,37 +55,35 @@ std::shared_ptr<TEvaluation> SyntheticPatterns()
     return e;
 }
 
-// The evaluation of class T from its files when they are under the current
+// The kind's evaluation from its files when they are under the current
 // directory, else its pattern set with synthetic weights (said once).
-template <class T>
-std::shared_ptr<TEvaluation> FilesOrSynthetic()
+std::shared_ptr<TEvaluation> FilesOrSynthetic(const TGameKind& kind)
 {
     namespace fs = std::filesystem;
-    const std::string name = T::EvaluationName;
-    if (fs::exists(fs::current_path() / name / (name + ".coe"))) return std::make_shared<T>();
+    const std::string name = kind.EvaluationName;
+    if (fs::exists(fs::current_path() / name / (name + ".coe"))) return CreateEvaluation(kind);
     static std::set<std::string> told;
     if (told.insert(name).second)
         std::fprintf(stderr, "note: no %s evaluation files in the current directory: synthetic weights\n",
                      name.c_str());
-    return SyntheticPatterns<T>();
+    return SyntheticPatterns(kind);
 }
 
-// An engine of class E with an evaluation of class T, on T's board.
-template <class E, class T>
-std::unique_ptr<TOthelloEngine> Specialised(int kind, const std::string& name, double hashBits)
+// The bench's names of the game kinds' engines.
+const TGameKind* BenchGameKind(std::string_view name)
 {
-    if (kind != T::BoardKind)
-        throw std::runtime_error("the engine " + name + " plays on board kind " + std::to_string(T::BoardKind));
-    return std::make_unique<E>(name, hashBits, FilesOrSynthetic<T>());
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"morvik", "MORVIK"}, {"talsen", "TALSEN"}, {"10x10", "BRENK_10x10"}, {"octagon", "BRENK_OCTAGON"}};
+    for (const auto& [bench, key] : names)
+        if (name == bench) return &GameKind(key);
+    return nullptr;
 }
 
-template <class T>
-std::unique_ptr<TOthelloEngine> Generic(int kind, double hashBits)
+const TGameKind& OnBoard(const TGameKind& gameKind, int kind, const std::string& name)
 {
-    if (kind != T::BoardKind)
-        throw std::runtime_error(std::string("the evaluation ") + T::EvaluationName + " is for board kind " +
-                                 std::to_string(T::BoardKind));
-    return std::make_unique<TGenericPatternEngine>(kind, FilesOrSynthetic<T>(), hashBits);
+    if (kind != gameKind.BoardType)
+        throw std::runtime_error("the engine " + name + " plays on board kind " + std::to_string(gameKind.BoardType));
+    return gameKind;
 }
 
 } // namespace
@@ -104,23 +98,21 @@ std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& nam
         return e;
     }
     // The engines of the game kinds, with their evaluations.
-    if (name == "morvik") return Specialised<TMorvikEngine, TMorvikEvaluation>(kind, name, hashBits);
-    if (name == "talsen") return Specialised<TTalsenEngine, TTalsenEvaluation>(kind, name, hashBits);
-    if (name == "10x10") return Specialised<TOthello10x10PatternEngine, T10x10Evaluation>(kind, name, hashBits);
-    if (name == "octagon") return Specialised<TOthelloOctPatternEngine, T8x8OctEvaluation>(kind, name, hashBits);
+    if (const TGameKind* g = BenchGameKind(name))
+        return CreateEngine(OnBoard(*g, kind, name), name, hashBits, FilesOrSynthetic(*g));
     // The same evaluations without the written-out code: the 8x8 engine with
     // the pattern engine's loops, and the generic pattern engine.
-    if (name == "8x8") return Specialised<TOthello8x8PatternEngine, TMorvikEvaluation>(kind, name, hashBits);
-    if (name == "generic-morvik") return Generic<TMorvikEvaluation>(kind, hashBits);
-    if (name == "generic-talsen") return Generic<TTalsenEvaluation>(kind, hashBits);
-    if (name == "generic-10x10") return Generic<T10x10Evaluation>(kind, hashBits);
-    if (name == "generic-octagon") return Generic<T8x8OctEvaluation>(kind, hashBits);
+    if (name == "8x8") {
+        const TGameKind& g = OnBoard(GameKind("MORVIK"), kind, name);
+        return std::make_unique<TOthello8x8PatternEngine>(name, hashBits, FilesOrSynthetic(g));
+    }
+    if (name.rfind("generic-", 0) == 0)
+        if (const TGameKind* g = BenchGameKind(std::string_view(name).substr(8)))
+            return std::make_unique<TGenericPatternEngine>(kind, FilesOrSynthetic(OnBoard(*g, kind, name)), hashBits);
     // Random weights in the kind's pattern set on the generic pattern engine.
     if (name == "synthetic") {
-        std::shared_ptr<TEvaluation> ev = kind == BoardType8x8    ? SyntheticPatterns<TMorvikEvaluation>()
-                                          : kind == BoardType10x10 ? SyntheticPatterns<T10x10Evaluation>()
-                                                                   : SyntheticPatterns<T8x8OctEvaluation>();
-        return std::make_unique<TGenericPatternEngine>(kind, ev, hashBits);
+        const char* key = kind == BoardType8x8 ? "MORVIK" : kind == BoardType10x10 ? "BRENK_10x10" : "BRENK_OCTAGON";
+        return std::make_unique<TGenericPatternEngine>(kind, SyntheticPatterns(GameKind(key)), hashBits);
     }
     throw std::runtime_error("unknown engine \"" + name +
                              "\" (known: plain, morvik, talsen, 10x10, octagon, 8x8, generic-morvik, "

@@ -13,10 +13,10 @@ namespace kelvaris {
 namespace {
 
 constexpr std::array<TGameKind, 4> Kinds{{
-    {"TALSEN", TTalsenEvaluation::EvaluationName, BoardType8x8},
-    {"MORVIK", TMorvikEvaluation::EvaluationName, BoardType8x8},
-    {"BRENK_10x10", T10x10Evaluation::EvaluationName, BoardType10x10},
-    {"BRENK_OCTAGON", T8x8OctEvaluation::EvaluationName, BoardTypeOctagon},
+    {"TALSEN", TTalsenEvaluation::EvaluationName, BoardType8x8, &TTalsenEvaluation::Define},
+    {"MORVIK", TMorvikEvaluation::EvaluationName, BoardType8x8, &TMorvikEvaluation::Define},
+    {"BRENK_10x10", T10x10Evaluation::EvaluationName, BoardType10x10, &T10x10Evaluation::Define},
+    {"BRENK_OCTAGON", T8x8OctEvaluation::EvaluationName, BoardTypeOctagon, &T8x8OctEvaluation::Define},
 }};
 
 } // namespace
@@ -99,6 +99,13 @@ std::shared_ptr<TEvaluation> CreateEvaluation(const TGameKind& kind, TProgressGa
     case BoardType10x10: return std::make_shared<T10x10Evaluation>(gauge);
     default: return std::make_shared<T8x8OctEvaluation>(gauge);
     }
+}
+
+std::shared_ptr<TEvaluation> CreateEvaluationShell(const TGameKind& kind)
+{
+    auto e = std::make_shared<TEvaluation>(kind.EvaluationName);
+    kind.Define(*e);
+    return e;
 }
 
 std::unique_ptr<TOthelloEngine> CreateEngine(const TGameKind& kind, std::string name, double hashBits,

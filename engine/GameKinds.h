@@ -20,6 +20,7 @@ struct TGameKind {
     const char* EngineKey;      // ENGINES.NAME: "MORVIK", "TALSEN", "BRENK_10x10", "BRENK_OCTAGON"
     const char* EvaluationName; // folder and file name of its evaluation
     int BoardType;              // 8, 10 or 88
+    void (*Define)(TEvaluation&); // the evaluation class's patterns and search parameters
 };
 
 // In the order the keys are compared: Talsen, Morvik, 10x10, octagon.
@@ -47,6 +48,9 @@ void CutOctagonCorners(TBoard& board, int boardType);
 // The kind's evaluation, its files loaded from the folder named after it
 // under the current directory (gauge may be null). Throws on a bad file.
 std::shared_ptr<TEvaluation> CreateEvaluation(const TGameKind& kind, TProgressGauge* gauge = nullptr);
+// The kind's evaluation without its files: patterns, stages and search
+// parameters, zero weights, not converted.
+std::shared_ptr<TEvaluation> CreateEvaluationShell(const TGameKind& kind);
 // The engine class paired with the kind, with a table of 2^hashBits entries.
 // Not thread-safe: every table draws its keys from the one program generator.
 std::unique_ptr<TOthelloEngine> CreateEngine(const TGameKind& kind, std::string name, double hashBits,

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "GameKinds.h"
+
 namespace kelvaris {
 
 TOthelloEngine::TOthelloEngine(std::string name, int n, double hashBits) : Name(std::move(name))
@@ -150,16 +152,7 @@ void TOthelloEngine::SetPosition(const TBoard& board, int colour)
 
 void TOthelloEngine::NewGamePosition()
 {
-    TBoard b;
-    InitFrame(b);
-    for (int s = 0; s < BoardCells; ++s)
-        if (CutSquare[s]) b[s] = Outside;
-    const int m = BoardSize / 2;
-    b[m * Width + m] = White;
-    b[(m + 1) * Width + m + 1] = White;
-    b[m * Width + m + 1] = Black;
-    b[(m + 1) * Width + m] = Black;
-    SetPosition(b, Black);
+    SetPosition(StartBoard(BoardType()), Black);
 }
 
 void TOthelloEngine::ComputeHash()

@@ -60,6 +60,8 @@ public:
     // --- queries and small operations --------------------------------------
     static int8_t OpponentOf(int colour) { return colour == -1 ? 1 : -1; }
     int SquareCount() const { return BoardSize * BoardSize - Holes; }
+    // 8, 10 or 88: the octagon is the 10x10 board with cut squares.
+    int BoardType() const { return BoardSize == 8 ? BoardType8x8 : Holes ? BoardTypeOctagon : BoardType10x10; }
     void SwitchPlayer()
     {
         int8_t s = SideToMove;

@@ -1,6 +1,7 @@
 #include "OthelloOctPatternEngine.h"
 
 #include "EvaluationClasses.h"
+#include "GameKinds.h"
 #include "Othello10x10PatternEngine.h"
 #include "UnrolledPatterns.h"
 
@@ -32,7 +33,7 @@ TOthelloOctPatternEngine::TOthelloOctPatternEngine(std::string name, double hash
 void TOthelloOctPatternEngine::SetPosition(const TBoard& board, int colour)
 {
     TBoard b = board;
-    for (int q : OctagonCutSquares) b[q] = Outside;
+    CutOctagonCorners(b, BoardTypeOctagon);
     TOthelloPatternEngine::SetPosition(b, colour);
 }
 

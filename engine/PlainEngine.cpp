@@ -1,20 +1,10 @@
 #include "PlainEngine.h"
 
-#include <stdexcept>
+#include "GameKinds.h"
 
 namespace kelvaris {
 
-static int SizeOf(int boardType)
-{
-    switch (boardType) {
-    case BoardType8x8: return 8;
-    case BoardType10x10:
-    case BoardTypeOctagon: return 10;
-    }
-    throw std::runtime_error("Unknown board type " + std::to_string(boardType));
-}
-
-TPlainEngine::TPlainEngine(int boardType, double hashBits) : TOthelloEngine("Plain", SizeOf(boardType), hashBits)
+TPlainEngine::TPlainEngine(int boardType, double hashBits) : TOthelloEngine("Plain", BoardSizeOf(boardType), hashBits)
 {
     if (boardType == BoardTypeOctagon) SetCutSquares(OctagonCutSquares.data(), static_cast<int>(OctagonCutSquares.size()));
 }

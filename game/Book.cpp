@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "GameKinds.h"
 #include "Random.h"
 
 namespace kelvaris {
@@ -53,20 +54,8 @@ int TBook::TransformSquare(int sym, int square) const
 
 void TBook::InitBoard(TBookBoard& board)
 {
-    const int w = Width;
-    InitDirections(Directions, w);
-    board.Squares.fill(Outside);
-    for (int s = 0; s < w * w; ++s) {
-        const int r = s / w, c = s % w;
-        board.Squares[s] = (r == 0 || c == 0 || r == w - 1 || c == w - 1) ? Outside : Empty;
-    }
-    const int m = BoardSize / 2;
-    board.Squares[m * w + m] = White;
-    board.Squares[(m + 1) * w + m + 1] = White;
-    board.Squares[m * w + m + 1] = Black;
-    board.Squares[(m + 1) * w + m] = Black;
-    if (BoardType == BoardTypeOctagon)
-        for (int s : OctagonCutSquares) board.Squares[s] = Outside;
+    InitDirections(Directions, Width);
+    board.Squares = StartBoard(BoardType);
     board.Side = Black;
 }
 
@@ -156,7 +145,7 @@ int TBook::FinalScore(const TBoard& squares) const
         if (squares[s] == Black) ++b;
         else if (squares[s] == White) ++w;
     }
-    const int total = BoardSize * BoardSize - (BoardType == BoardTypeOctagon ? 12 : 0);
+    const int total = SquareCountOf(BoardType);
     int score = 0;
     if (b > w) score = total - 2 * w;
     else if (b < w) score = 2 * b - total;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "GameKinds.h"
 #include "OthelloEngine.h"
 #include "Patterns.h"
 #include "Platform.h"
@@ -43,19 +44,7 @@ void TGameInfo::SetupPosition(const TBoard& squares, int side)
     StartBoard = Engine->Board;
     StartSide = Engine->SideToMove;
     // A set-up that happens to equal the start position is still a normal game.
-    TBoard standard;
-    Engine->InitFrame(standard);
-    {
-        // Build the start position without disturbing the engine.
-        const int w = Engine->Width, m = Engine->BoardSize / 2;
-        for (int s = 0; s < BoardCells; ++s)
-            if (Engine->Board[s] == Outside) standard[s] = Outside;
-        standard[m * w + m] = White;
-        standard[(m + 1) * w + m + 1] = White;
-        standard[m * w + m + 1] = Black;
-        standard[(m + 1) * w + m] = Black;
-    }
-    StandardStart = StartSide == Black && StartBoard == standard;
+    StandardStart = StartSide == Black && StartBoard == kelvaris::StartBoard(Engine->BoardType());
     Refresh();
 }
 

@@ -2,7 +2,7 @@
 // views, or shows one board kind in a window for a screenshot.
 //
 //   kelvaris-boardbench [--data DIR] [--skin ID] [--rounds N]
-//   kelvaris-boardbench [--data DIR] [--skin ID] --show 8|10|88 [--analysis] [--size PIXELS]
+//   kelvaris-boardbench [--data DIR] [--skin ID] --show 8|10|88 [--analysis | --setup] [--size PIXELS]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BoardForm_U.h"
+#include "FrmSetupBoard_U.h"
 #include "GameInfo.h"
 #include "MainData_U.h"
 #include "PlainEngine.h"
@@ -101,6 +102,17 @@ int Bench(int skin, int rounds)
     return 0;
 }
 
+int ShowSetup(int skin, int kind)
+{
+    auto* play = new TPlay(kind, 24);
+    auto* dlg = new TFrmSetupBoard;
+    dlg->SetGame(&play->Game);
+    dlg->BoardView->LoadSkin(kind, skin);
+    dlg->move(20, 20);
+    dlg->show();
+    return QApplication::exec();
+}
+
 int Show(int skin, int kind, int size, bool analysis)
 {
     auto* play = new TPlay(kind, 24);
@@ -127,7 +139,7 @@ int main(int argc, char** argv)
 {
     QString data = ".";
     int skin = 1, rounds = 200, show = 0, size = 640;
-    bool analysis = false;
+    bool analysis = false, setup = false;
     for (int i = 1; i < argc; ++i) {
         const auto next = [&]() -> const char* {
             if (i + 1 >= argc) {
@@ -142,6 +154,7 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--show")) show = std::atoi(next());
         else if (!std::strcmp(argv[i], "--size")) size = std::atoi(next());
         else if (!std::strcmp(argv[i], "--analysis")) analysis = true;
+        else if (!std::strcmp(argv[i], "--setup")) setup = true;
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -151,6 +164,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     try {
         TMainData md(nullptr, data);
+        if (show && setup) return ShowSetup(skin, show);
         return show ? Show(skin, show, size, analysis) : Bench(skin, rounds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

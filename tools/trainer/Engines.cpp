@@ -3,11 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "EvaluationClasses.h"
-#include "MorvikEngine.h"
-#include "Othello10x10PatternEngine.h"
-#include "OthelloOctPatternEngine.h"
-#include "TalsenEngine.h"
+#include "GameKinds.h"
 
 namespace kelvaris::trainer {
 
@@ -18,16 +14,10 @@ std::mutex ConstructionLock;
 std::unique_ptr<TOthelloEngine> MakeEngine(const TEvalKind& kind, std::shared_ptr<TEvaluation> evaluation,
                                            double hashBits)
 {
+    const TGameKind* gameKind = FindGameKindByEvaluation(kind.Name);
+    if (!gameKind) throw std::runtime_error("No engine for the evaluation " + kind.Name);
     std::lock_guard<std::mutex> g(ConstructionLock);
-    if (kind.Name == TMorvikEvaluation::EvaluationName)
-        return std::make_unique<TMorvikEngine>(kind.Name, hashBits, std::move(evaluation));
-    if (kind.Name == TTalsenEvaluation::EvaluationName)
-        return std::make_unique<TTalsenEngine>(kind.Name, hashBits, std::move(evaluation));
-    if (kind.Name == T10x10Evaluation::EvaluationName)
-        return std::make_unique<TOthello10x10PatternEngine>(kind.Name, hashBits, std::move(evaluation));
-    if (kind.Name == T8x8OctEvaluation::EvaluationName)
-        return std::make_unique<TOthelloOctPatternEngine>(kind.Name, hashBits, std::move(evaluation));
-    throw std::runtime_error("No engine for the evaluation " + kind.Name);
+    return CreateEngine(*gameKind, kind.Name, hashBits, std::move(evaluation));
 }
 
 void SetPacked(TOthelloEngine& engine, const TPackedBoard& b, int boardKind)

@@ -83,7 +83,7 @@ void WriteEvaluationFiles(const fs::path& dir, const TEvalKind& kind, const TFea
 std::vector<double> DiscSquareTable(int boardKind)
 {
     const int n = BoardSizeOf(boardKind);
-    const TBoard empty = Unpack(TPackedBoard{}, boardKind);
+    const TBoard empty = EmptyBoard(boardKind);
     auto on = [&](int sq) { return sq >= 0 && sq < BoardCells && empty[sq] != Outside; };
     const int w = n + 2;
     const int dirs[8] = {1, -1, w, -w, w + 1, -(w + 1), w - 1, -(w - 1)};
@@ -125,7 +125,7 @@ std::vector<float> DiscSquareParams(const TFeatureSet& f)
     std::vector<int> cover(f.N * f.N, 0);
     for (const auto& inst : f.Instances)
         for (int i = 0; i < inst.Size; ++i) ++cover[inst.Bits[i]];
-    const TBoard empty = Unpack(TPackedBoard{}, f.BoardKind);
+    const TBoard empty = EmptyBoard(f.BoardKind);
     for (int bit = 0; bit < f.N * f.N; ++bit)
         if (empty[SquareOfBit(bit, f.N)] != Outside && cover[bit] == 0)
             throw std::runtime_error("A square lies in no pattern instance: no disc-square evaluation");

@@ -9,21 +9,6 @@
 
 namespace kelvaris::trainer {
 
-int BoardSizeOf(int boardKind)
-{
-    switch (boardKind) {
-    case BoardType8x8: return 8;
-    case BoardType10x10:
-    case BoardTypeOctagon: return 10;
-    }
-    throw std::runtime_error("Unknown board kind " + std::to_string(boardKind));
-}
-
-int SquareCountOf(int boardKind)
-{
-    return boardKind == BoardType8x8 ? 64 : boardKind == BoardType10x10 ? 100 : 100 - 12;
-}
-
 int BitOfSquare(int square, int n)
 {
     const int w = n + 2, row = square / w, col = square % w;
@@ -47,14 +32,11 @@ TPackedBoard Pack(const TBoard& board, int side, int n)
 TBoard Unpack(const TPackedBoard& p, int boardKind)
 {
     const int n = BoardSizeOf(boardKind);
-    TBoard b;
-    b.fill(Outside);
+    TBoard b = EmptyBoard(boardKind);
     for (int bit = 0; bit < n * n; ++bit) {
         const int sq = SquareOfBit(bit, n);
-        b[sq] = p.OwnAt(bit) ? Black : p.OppAt(bit) ? White : Empty;
+        if (b[sq] == Empty) b[sq] = p.OwnAt(bit) ? Black : p.OppAt(bit) ? White : Empty;
     }
-    if (boardKind == BoardTypeOctagon)
-        for (int sq : OctagonCutSquares) b[sq] = Outside;
     return b;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BoardTypes.h"
+#include "GameKinds.h"
 #include "Patterns.h"
 
 namespace kelvaris::trainer {
@@ -30,8 +31,6 @@ struct TPackedBoard {
     }
 };
 
-int BoardSizeOf(int boardKind);        // 8 or 10
-int SquareCountOf(int boardKind);      // 64, 100 or 88
 // Bit of a square number of the framed board, -1 for the frame.
 int BitOfSquare(int square, int n);
 int SquareOfBit(int bit, int n);

@@ -1,5 +1,7 @@
 // The board view on the shipped skins: what it draws, where clicks go, the
 // flip animation and the analysis overlay.
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QTest>
 
@@ -460,4 +462,54 @@ TEST_F(BoardView, AFailedSkinLoadKeepsTheSkinItHad)
     EXPECT_EQ(view.BoardPicture.cacheKey(), key);
     view.DrawBoard(true);
     EXPECT_TRUE(view.Drawn);
+}
+
+// The engines of the four game kinds, with their shipped evaluations, as the
+// main window binds them: marks from their own move lists, animation from
+// their flip records, and a clicked move played and drawn.
+TEST_F(BoardView, TheGameKindsEnginesDriveTheView)
+{
+    for (const TGameKind& kind : GameKinds()) {
+        SCOPED_TRACE(kind.EngineKey);
+        const QString name = kind.EvaluationName;
+        if (!QFile::exists(QDir(BuiltDataDir()).filePath(name + "/" + name + ".coe"))) {
+            ADD_FAILURE() << "no evaluation files of " << kind.EvaluationName << " in " << BuiltDataDir().toStdString();
+            continue;
+        }
+        std::shared_ptr<TEvaluation> evaluation;
+        {
+            const QString here = QDir::currentPath();
+            ASSERT_TRUE(QDir::setCurrent(BuiltDataDir()));
+            evaluation = CreateEvaluation(kind);
+            QDir::setCurrent(here);
+        }
+        const auto engine = CreateEngine(kind, "Main", 12, evaluation);
+        TGameInfo game;
+        game.SetEngine(engine.get());
+        game.NewGame();
+        TShownView v(game, kind.BoardType, 420);
+        ExpectDrawnPosition(v.View, game, kind.BoardType);
+
+        TMoveList list;
+        engine->GenerateMovesHashed(list);
+        const TMoveRecord* last = list.First();
+        while (last->Next) last = last->Next;
+        const int move = last->Square, flips = last->FlipCount;
+        int col, row;
+        game.SquareToXY(move, col, row);
+        QTest::mouseClick(&v.View, Qt::LeftButton, {}, ViewCentre(v.View, col, row));
+        ASSERT_EQ(v.Moves, std::vector<int>{move});
+
+        v.View.StartFlipAnimation(move);
+        int ticks = 0;
+        while (v.View.Animating && ticks < 100) {
+            v.View.PlayTimerTimer();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, v.View.FrameCount() + flips - 1);
+        game.MakeMove(move);
+        v.View.DrawBoard(true);
+        EXPECT_EQ(game.LastMove, move);
+        ExpectDrawnPosition(v.View, game, kind.BoardType);
+    }
 }
