@@ -194,8 +194,8 @@ int BookLearning(int kind, const std::string& player, int solveEmpties, int game
             book.LearnGame(line, spec.Settings);
         }
         const double s = Seconds(t0);
-        std::printf("%d more games: %.3f s per game, %.1f searches per game, %zu nodes\n", games - 1,
-                    s / (games - 1), count.Calls / double(games - 1), book.NodeCount());
+        std::printf("%d more games: %.3f s per game, %.1f searches per game, %zu nodes\n", games - 1, s / (games - 1),
+                    count.Calls / double(games - 1), book.NodeCount());
     }
     return 0;
 }
@@ -216,7 +216,8 @@ int RunBook(const Args& args)
     if (args.size() >= 2 && args[0] == "files") {
         const int games = std::stoi(args[1]);
         const int kind = args.size() > 2 ? std::stoi(args[2]) : 8;
-        if (games < 1 || (kind != 8 && kind != 10 && kind != 88)) throw std::runtime_error("usage: book files GAMES [KIND]");
+        if (games < 1 || (kind != 8 && kind != 10 && kind != 88))
+            throw std::runtime_error("usage: book files GAMES [KIND]");
         return BookFiles(games, kind);
     }
     throw std::runtime_error("usage: book files GAMES [KIND] | book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]");

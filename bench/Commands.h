@@ -16,3 +16,4 @@ int RunEvalError(const Args& args);
 int RunEvalStages(const Args& args);
 int RunDepthTime(const Args& args);
 int RunBook(const Args& args);
+int RunSignature(const Args& args);

@@ -38,7 +38,6 @@ std::shared_ptr<TEvaluation> PlainEvaluation()
     return ev;
 }
 
-
 } // namespace
 
 namespace {
@@ -72,8 +71,10 @@ std::shared_ptr<TEvaluation> FilesOrSynthetic(const TGameKind& kind)
 // The bench's names of the game kinds' engines.
 const TGameKind* BenchGameKind(std::string_view name)
 {
-    static constexpr std::pair<std::string_view, std::string_view> names[] = {
-        {"morvik", "MORVIK"}, {"talsen", "TALSEN"}, {"10x10", "BRENK_10x10"}, {"octagon", "BRENK_OCTAGON"}};
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {{"morvik", "MORVIK"},
+                                                                              {"talsen", "TALSEN"},
+                                                                              {"10x10", "BRENK_10x10"},
+                                                                              {"octagon", "BRENK_OCTAGON"}};
     for (const auto& [bench, key] : names)
         if (name == bench) return &GameKind(key);
     return nullptr;
@@ -87,6 +88,8 @@ const TGameKind& OnBoard(const TGameKind& gameKind, int kind, const std::string&
 }
 
 } // namespace
+
+std::shared_ptr<TEvaluation> SyntheticEvaluationOf(const TGameKind& kind) { return SyntheticPatterns(kind); }
 
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name, double hashBits)
 {
@@ -150,6 +153,35 @@ std::unique_ptr<TOthelloEngine> MakePlayerEngine(int kind, const PlayerSpec& pla
         std::filesystem::current_path(previous);
         throw;
     }
+}
+
+// A reproducible position: a game of moves drawn by a fixed linear
+// congruential sequence, stopped at the given number of empty squares.
+void FixedPosition(TOthelloEngine& e, int empties)
+{
+    uint32_t seed = 20240601u;
+    for (;;) {
+        e.NewGamePosition();
+        while (e.Empties > empties) {
+            TMoveList list;
+            e.GenerateMovesHashed(list);
+            int n = 0;
+            for (TMoveRecord* r = list.First(); r; r = r->Next) ++n;
+            if (n == 0) {
+                if (e.GameOver()) break;
+                e.PlaySquare(PassMove);
+                continue;
+            }
+            seed = seed * 134775813u + 1u;
+            TMoveRecord* r = list.First();
+            for (int k = static_cast<int>((uint64_t(seed) * n) >> 32); k > 0; --k) r = r->Next;
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+        }
+        if (e.Empties == empties) break;
+    }
+    TBoard b = e.Board;
+    e.SetPosition(b, e.SideToMove);
 }
 
 GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSearchInfo& blackSettings,

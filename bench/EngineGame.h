@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameKinds.h"
 #include "OthelloEngine.h"
 #include "Valcon.h"
 
@@ -21,6 +22,14 @@ namespace kelvaris::bench {
 // engine); and "synthetic", the generic pattern engine with random weights
 // in the kind's pattern set.
 std::unique_ptr<TOthelloEngine> MakeBenchEngine(int kind, const std::string& name = "plain", double hashBits = 20);
+
+// The game kind's evaluation with random weights and statistics (the same in
+// every run), whatever the current directory holds.
+std::shared_ptr<TEvaluation> SyntheticEvaluationOf(const TGameKind& kind);
+
+// Sets the engine to a reproducible position with `empties` empty squares:
+// a game of moves drawn by a fixed sequence from the engine's move list.
+void FixedPosition(TOthelloEngine& e, int empties);
 
 // A player of a match: an engine name, the folder its evaluation files are
 // read from and its fixed settings, written NAME[@DIR][:DEPTH] (the exact

@@ -24,35 +24,6 @@ int ParseKind(const std::string& s)
     return kind;
 }
 
-// A reproducible position: a game of moves drawn by a fixed linear
-// congruential sequence, stopped at the given number of empty squares.
-void FixedPosition(TOthelloEngine& e, int empties)
-{
-    uint32_t seed = 20240601u;
-    for (;;) {
-        e.NewGamePosition();
-        while (e.Empties > empties) {
-            TMoveList list;
-            e.GenerateMovesHashed(list);
-            int n = 0;
-            for (TMoveRecord* r = list.First(); r; r = r->Next) ++n;
-            if (n == 0) {
-                if (e.GameOver()) break;
-                e.PlaySquare(PassMove);
-                continue;
-            }
-            seed = seed * 134775813u + 1u;
-            TMoveRecord* r = list.First();
-            for (int k = static_cast<int>((uint64_t(seed) * n) >> 32); k > 0; --k) r = r->Next;
-            e.MakeMove(*r);
-            e.SwitchPlayer();
-        }
-        if (e.Empties == empties) break;
-    }
-    TBoard b = e.Board;
-    e.SetPosition(b, e.SideToMove);
-}
-
 // Openings: every line of two plies from the start, in move-list order.
 std::vector<std::vector<int>> TwoPlyOpenings(TOthelloEngine& e)
 {
@@ -102,8 +73,7 @@ std::vector<std::vector<int>> RandomOpenings(TOthelloEngine& e, int count, int p
 
 int RunSearch(const Args& args)
 {
-    if (args.size() < 2 || args.size() > 4)
-        throw std::runtime_error("usage: search KIND DEPTH [EMPTIES [ENGINE]]");
+    if (args.size() < 2 || args.size() > 4) throw std::runtime_error("usage: search KIND DEPTH [EMPTIES [ENGINE]]");
     const int kind = ParseKind(args[0]);
     const int depth = std::stoi(args[1]);
     if (depth < 0 || depth > 60) throw std::runtime_error("DEPTH must be 0..60");
@@ -119,23 +89,24 @@ int RunSearch(const Args& args)
     const int32_t value = e->ThinkFixed(info, move);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%s", BoardText(*e).c_str());
-    std::printf("search %d, %d empties, %s to move, %s %d: value %.3f, best move %s, %lld nodes in %.3f s, %.0f nodes/s\n",
-                kind, empties, e->SideToMove == Black ? "black" : "white",
-                info.SolveEmpties ? "exact solve" : "depth", info.SolveEmpties ? empties : depth, value / 1e6,
-                move == PassMove ? "pass" : e->MoveToText(move).c_str(), static_cast<long long>(e->NodeCount), s,
-                s > 0 ? e->NodeCount / s : 0.0);
+    std::printf(
+        "search %d, %d empties, %s to move, %s %d: value %.3f, best move %s, %lld nodes in %.3f s, %.0f nodes/s\n",
+        kind, empties, e->SideToMove == Black ? "black" : "white", info.SolveEmpties ? "exact solve" : "depth",
+        info.SolveEmpties ? empties : depth, value / 1e6, move == PassMove ? "pass" : e->MoveToText(move).c_str(),
+        static_cast<long long>(e->NodeCount), s, s > 0 ? e->NodeCount / s : 0.0);
     return 0;
 }
 
 int RunMatch(const Args& args)
 {
     if (args.size() < 3 || args.size() > 5)
-        throw std::runtime_error("usage: match KIND PLAYER_A PLAYER_B [OPENINGS [THREADS]]  (PLAYER: NAME[@DIR][:DEPTH]; "
-                                 "OPENINGS: a count of two-ply openings, or random:N[:PLIES])");
+        throw std::runtime_error(
+            "usage: match KIND PLAYER_A PLAYER_B [OPENINGS [THREADS]]  (PLAYER: NAME[@DIR][:DEPTH]; "
+            "OPENINGS: a count of two-ply openings, or random:N[:PLIES])");
     const int kind = ParseKind(args[0]);
     const PlayerSpec a = ParsePlayer(args[1], kind), b = ParsePlayer(args[2], kind);
-    const int threads = args.size() > 4 ? std::max(1, std::stoi(args[4]))
-                                        : std::max(1u, std::thread::hardware_concurrency());
+    const int threads =
+        args.size() > 4 ? std::max(1, std::stoi(args[4])) : std::max(1u, std::thread::hardware_concurrency());
     // Every thread plays with its own pair of engines; they are built here,
     // one after the other (their tables draw keys from one generator).
     std::vector<std::unique_ptr<TOthelloEngine>> ea, eb;
@@ -148,7 +119,8 @@ int RunMatch(const Args& args)
         const std::string spec = args[3].substr(7);
         const auto colon = spec.find(':');
         const int count = std::stoi(spec.substr(0, colon));
-        const int plies = colon == std::string::npos ? (kind == BoardType8x8 ? 8 : 10) : std::stoi(spec.substr(colon + 1));
+        const int plies =
+            colon == std::string::npos ? (kind == BoardType8x8 ? 8 : 10) : std::stoi(spec.substr(colon + 1));
         openings = RandomOpenings(*ea[0], count, plies);
     } else {
         openings = TwoPlyOpenings(*ea[0]);
@@ -219,12 +191,15 @@ int RunPlay(const Args& args)
     const GameRecord g =
         PlayGame(*black, *white, pb.Settings, pw.Settings, {}, [&](TOthelloEngine& e, int move, int value) {
             ++ply;
-            if (move == PassMove && e.CountMoves() == 0) return; // the closing passes
+            if (move == PassMove && e.CountMoves() == 0) return;         // the closing passes
             const char* who = e.SideToMove == White ? "black" : "white"; // the mover has just switched
             std::printf("\n%d. %s %s (%.2f)\n%s", ply, who, move == PassMove ? "passes" : e.MoveToText(move).c_str(),
                         value / 1e6, BoardText(e).c_str());
         });
     std::printf("\n%s\nresult: black %s by %d\n", MovesText(*black, g.Moves).c_str(),
-                g.FinalScore > 0 ? "wins" : g.FinalScore < 0 ? "loses" : "draws", g.FinalScore < 0 ? -g.FinalScore : g.FinalScore);
+                g.FinalScore > 0   ? "wins"
+                : g.FinalScore < 0 ? "loses"
+                                   : "draws",
+                g.FinalScore < 0 ? -g.FinalScore : g.FinalScore);
     return 0;
 }

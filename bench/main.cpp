@@ -25,6 +25,8 @@ const Command Commands[] = {
     {"eval", "eval                    evaluation load times (shipped files, else synthetic) and Evaluate rate", RunEval},
     {"solve", "solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]  exact solves of endgame test positions",
      RunSolve},
+    {"signature", "signature [FILE]        node counts of fixed searches and solves; FILE: the expected lines",
+     RunSignature},
     {"book", "book files GAMES [KIND] save and load a book generated from GAMES random games\n"
              "  book learn [KIND [ENGINE[:DEPTH] [SOLVE [GAMES]]]]  learn finished games into an empty book", RunBook},
 };

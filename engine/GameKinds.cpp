@@ -118,8 +118,7 @@ std::unique_ptr<TOthelloEngine> CreateEngine(const TGameKind& kind, std::string 
         return std::make_unique<TTalsenEngine>(std::move(name), hashBits, std::move(evaluation));
     case BoardType10x10:
         return std::make_unique<TOthello10x10PatternEngine>(std::move(name), hashBits, std::move(evaluation));
-    default:
-        return std::make_unique<TOthelloOctPatternEngine>(std::move(name), hashBits, std::move(evaluation));
+    default: return std::make_unique<TOthelloOctPatternEngine>(std::move(name), hashBits, std::move(evaluation));
     }
 }
 

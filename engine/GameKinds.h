@@ -17,9 +17,9 @@ class TOthelloEngine;
 class TProgressGauge;
 
 struct TGameKind {
-    const char* EngineKey;      // ENGINES.NAME: "MORVIK", "TALSEN", "BRENK_10x10", "BRENK_OCTAGON"
-    const char* EvaluationName; // folder and file name of its evaluation
-    int BoardType;              // 8, 10 or 88
+    const char* EngineKey;        // ENGINES.NAME: "MORVIK", "TALSEN", "BRENK_10x10", "BRENK_OCTAGON"
+    const char* EvaluationName;   // folder and file name of its evaluation
+    int BoardType;                // 8, 10 or 88
     void (*Define)(TEvaluation&); // the evaluation class's patterns and search parameters
 };
 

@@ -7,7 +7,8 @@ namespace kelvaris {
 TGenericPatternEngine::TGenericPatternEngine(int boardType, std::shared_ptr<TEvaluation> evaluation, double hashBits)
     : TOthelloPatternEngine("Generic", BoardSizeOf(boardType), hashBits, std::move(evaluation))
 {
-    if (boardType == BoardTypeOctagon) SetCutSquares(OctagonCutSquares.data(), static_cast<int>(OctagonCutSquares.size()));
+    if (boardType == BoardTypeOctagon)
+        SetCutSquares(OctagonCutSquares.data(), static_cast<int>(OctagonCutSquares.size()));
 }
 
 void TGenericPatternEngine::SetPosition(const TBoard& board, int colour)

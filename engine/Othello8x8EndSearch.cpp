@@ -47,10 +47,11 @@ int TOthello8x8PatternEngine::OrderDepthForEmpties(int empties)
 
 int TOthello8x8PatternEngine::OrderDepthForDepth(int depth) { return DepthByDepth[depth < 0 ? 0 : depth > 64 ? 64 : depth]; }
 
+// The clock only under a time budget; a stop, from the clock or from
+// another thread, ends every search at once.
 bool TOthello8x8PatternEngine::TimeCheck()
 {
-    if (!TimeLimited) return false;
-    if (Ticks() - StartTick >= HardTimeLimit) Aborted = true;
+    if (TimeLimited && Ticks() - StartTick >= HardTimeLimit) Aborted.store(true, std::memory_order_relaxed);
     return Aborted.load(std::memory_order_relaxed);
 }
 
@@ -187,7 +188,7 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
         SwitchPlayer();
         UndoMove(*r);
         if (childMargin < minMargin) minMargin = childMargin;
-        if (TimeLimited && Aborted.load(std::memory_order_relaxed)) break;
+        if (Aborted.load(std::memory_order_relaxed)) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;
@@ -259,7 +260,7 @@ int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool 
         SwitchPlayer();
         UndoMove(*r);
         if (childMargin < minMargin) minMargin = childMargin;
-        if (TimeLimited && Aborted.load(std::memory_order_relaxed)) break;
+        if (Aborted.load(std::memory_order_relaxed)) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;
@@ -323,6 +324,8 @@ int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool
     } else {
         return SearchNoHash(alpha, beta, depth, passed);
     }
+    // ProbCut tests run these deep enough to delay a stop
+    if (Aborted.load(std::memory_order_relaxed)) return alpha; // meaningless; the caller discards it
     ++NodeCount;
     TMoveList list;
     TOthello8x8PatternEngine::GenerateMovesHashed(list);
@@ -351,6 +354,7 @@ int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool
         if (a < v && v < b) v = -ShallowSearch(depth - 1, -b, -v, false);
         SwitchPlayer();
         UndoMove(*r);
+        if (Aborted.load(std::memory_order_relaxed)) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;

@@ -468,6 +468,9 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 
 int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
 {
+    // Looked at once per hash-layer node: below it a subtree takes at most
+    // a few thousand nodes, so a stop waits for no solve.
+    if (Aborted.load(std::memory_order_relaxed)) return alpha; // meaningless; the caller discards it
     ++NodeCount;
     int bound;
     if (StabilityCutLow(alpha, bound)) return bound;

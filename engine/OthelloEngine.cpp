@@ -117,7 +117,8 @@ void TOthelloEngine::InitEmptyList()
 void TOthelloEngine::ValidatePosition(const TBoard& board, int colour) const
 {
     if (colour != Black && colour != White)
-        throw std::runtime_error("Invalid side to move " + std::to_string(colour) + ": must be 1 (black) or -1 (white)");
+        throw std::runtime_error("Invalid side to move " + std::to_string(colour) +
+                                 ": must be 1 (black) or -1 (white)");
     for (int s = FirstSquare; s <= LastSquare; ++s) {
         const int v = board[s];
         if (IsInnerSquare(s)) {
@@ -125,8 +126,8 @@ void TOthelloEngine::ValidatePosition(const TBoard& board, int colour) const
                 throw std::runtime_error("Invalid cell value " + std::to_string(v) + " on square " + MoveToText(s) +
                                          ": must be 0, 1 or -1");
         } else if (v != Outside) {
-            throw std::runtime_error("Invalid cell value " + std::to_string(v) + " on frame cell " +
-                                     std::to_string(s) + ": must be Outside");
+            throw std::runtime_error("Invalid cell value " + std::to_string(v) + " on frame cell " + std::to_string(s) +
+                                     ": must be Outside");
         }
     }
 }
@@ -150,10 +151,7 @@ void TOthelloEngine::SetPosition(const TBoard& board, int colour)
     ComputeHash();
 }
 
-void TOthelloEngine::NewGamePosition()
-{
-    SetPosition(StartBoard(BoardType()), Black);
-}
+void TOthelloEngine::NewGamePosition() { SetPosition(StartBoard(BoardType()), Black); }
 
 void TOthelloEngine::ComputeHash()
 {

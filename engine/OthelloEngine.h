@@ -158,8 +158,7 @@ public:
     // Aspiration helpers: the even guess below an estimate, and the window
     // of one stage around a guess (disc units, limited to the board).
     static int32_t EvenGuess(int32_t estimate);
-    static void AspirationWindow(int32_t& guess, int32_t alphaD, int32_t betaD, int squares, int32_t& lo,
-                                 int32_t& hi);
+    static void AspirationWindow(int32_t& guess, int32_t alphaD, int32_t betaD, int squares, int32_t& lo, int32_t& hi);
     // The first root move that is not excluded; 0 when there is none.
     int FirstSearchableMove(const TMoveList& list) const;
 
@@ -250,7 +249,8 @@ private:
     int64_t LastPumpTick = 0;
 
     void ValidatePosition(const TBoard& board, int colour) const;
-    template <int Mode> int ScanMove(int square, TMoveRecord* rec);
+    template <int Mode>
+    int ScanMove(int square, TMoveRecord* rec);
 };
 
 } // namespace kelvaris

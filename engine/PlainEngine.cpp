@@ -6,7 +6,8 @@ namespace kelvaris {
 
 TPlainEngine::TPlainEngine(int boardType, double hashBits) : TOthelloEngine("Plain", BoardSizeOf(boardType), hashBits)
 {
-    if (boardType == BoardTypeOctagon) SetCutSquares(OctagonCutSquares.data(), static_cast<int>(OctagonCutSquares.size()));
+    if (boardType == BoardTypeOctagon)
+        SetCutSquares(OctagonCutSquares.data(), static_cast<int>(OctagonCutSquares.size()));
 }
 
 void TPlainEngine::SetPosition(const TBoard& board, int colour)

@@ -12,7 +12,8 @@ namespace kelvaris {
 
 TBook::TBook(std::string name, int boardSize, int boardType, bool negateFinal, TOthelloEngine* engine)
 {
-    const bool kindOk = (boardType == BoardType8x8 && boardSize == 8) || (boardType == BoardType10x10 && boardSize == 10) ||
+    const bool kindOk = (boardType == BoardType8x8 && boardSize == 8) ||
+                        (boardType == BoardType10x10 && boardSize == 10) ||
                         (boardType == BoardTypeOctagon && boardSize == 10);
     if (!kindOk)
         throw std::runtime_error("Invalid book board: size " + std::to_string(boardSize) + ", kind " +

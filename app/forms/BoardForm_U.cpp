@@ -180,7 +180,14 @@ void TBoardForm::DrawBoard(bool showLegal)
 {
     if (!Game) return;
     // The drawing waits for a running animation; its timer ends it.
-    while (Animating) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    while (Animating) {
+        // Only the timer ends an animation; without it, waiting would never end.
+        if (!PlayTimer->isActive()) {
+            Animating = false;
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     if (!Game) return;
     Image = Background;
     if (!Image.isNull()) {
@@ -241,7 +248,8 @@ void TBoardForm::paintEvent(QPaintEvent*)
     }
     // Whatever lies beyond the board when the host makes the view larger.
     if (width() > view.width()) p.fillRect(view.width(), 0, width() - view.width(), height(), palette().window());
-    if (height() > view.height()) p.fillRect(0, view.height(), view.width(), height() - view.height(), palette().window());
+    if (height() > view.height())
+        p.fillRect(0, view.height(), view.width(), height() - view.height(), palette().window());
 }
 
 // ---- animation

@@ -189,8 +189,9 @@ TEST(Othello8x8Solver, GameOverPassAndStoredEntries)
     EXPECT_EQ(int32_t{stored.Value}, truth);
 }
 
-// A stop does not shorten a solve; nothing is stored once it is set.
-TEST(Othello8x8Solver, StopFlagOnlyPreventsStores)
+// A standing stop ends a solve at once and nothing is stored; cleared,
+// the solve gives the value.
+TEST(Othello8x8Solver, StopEndsTheSolveAndStoresNothing)
 {
     std::mt19937 rng(9);
     TPlainEngine game(8);
@@ -201,7 +202,9 @@ TEST(Othello8x8Solver, StopFlagOnlyPreventsStores)
     T8x8TestEngine e;
     e.SetPosition(p.Board, p.Side);
     e.Aborted = true;
-    EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
+    e.NodeCount = 0;
+    e.SolveExact(-64, 64, false);
+    EXPECT_EQ(e.NodeCount, 0);
     EXPECT_EQ(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
     e.Aborted = false;
     EXPECT_EQ(e.SolveExact(-64, 64, false), truth);

@@ -71,8 +71,7 @@ void WriteEvaluationFiles(const fs::path& dir, const TEvalKind& kind, const TFea
         }
     }
     std::vector<float> discTerm;
-    for (int d = 4; d <= features.SquareCount; ++d)
-        discTerm.push_back(Quantise(params[features.DiscOffset + d]));
+    for (int d = 4; d <= features.SquareCount; ++d) discTerm.push_back(Quantise(params[features.DiscOffset + d]));
     const fs::path folder = dir / kind.Name;
     fs::create_directories(folder);
     WriteCoefficientFile(folder / (kind.Name + ".coe"), *shell, discTerm);
@@ -107,8 +106,8 @@ std::vector<double> DiscSquareTable(int boardKind)
             if (!on(t)) continue;
             const int tb = BitOfSquare(t, n);
             if (kind[tb] == 0) continue;
-            if (k >= 4) kind[tb] = 1;                  // diagonal neighbour of a corner
-            else if (kind[tb] == 3) kind[tb] = 2;      // edge neighbour of a corner
+            if (k >= 4) kind[tb] = 1;             // diagonal neighbour of a corner
+            else if (kind[tb] == 3) kind[tb] = 2; // edge neighbour of a corner
         }
     }
     const double value[5] = {3.0, -1.5, -0.75, 0.25, 0.0};

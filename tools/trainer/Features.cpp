@@ -200,7 +200,8 @@ double TFeatureSet::Predict(const std::vector<float>& params, const TPackedBoard
 
 void TFeatureSet::StoreWeights(const std::vector<float>& params, TEvaluation& evaluation) const
 {
-    if (static_cast<int64_t>(params.size()) != ParamCount) throw std::runtime_error("Parameter vector of the wrong size");
+    if (static_cast<int64_t>(params.size()) != ParamCount)
+        throw std::runtime_error("Parameter vector of the wrong size");
     if (evaluation.Patterns.size() != Patterns.size()) throw std::runtime_error("Evaluation of another layout");
     for (std::size_t pi = 0; pi < Patterns.size(); ++pi) {
         const TPatternInfo& info = Patterns[pi];

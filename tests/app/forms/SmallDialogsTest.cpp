@@ -1,0 +1,131 @@
+// The message window, the error handler, the splash and the about box.
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include "FrmAbout.h"
+#include "SplashScreen_U.h"
+#include "WindowFixture.h"
+
+using namespace kelvaris;
+using kelvaris::test::ClickAsAPerson;
+using kelvaris::test::CollectMessages;
+using kelvaris::test::WindowTest;
+
+namespace {
+
+class TUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+} // namespace
+
+TEST_F(WindowTest, ExceptionInASlotReachesTheMessageWindowAndTheProgramGoesOn)
+{
+    TKelvarisForm& w = ShowWindow();
+    QWidget panel;
+    auto* failing = new QPushButton("fail", &panel);
+    auto* silent = new QPushButton("silent", &panel);
+    auto* working = new QPushButton("work", &panel);
+    silent->move(0, 40);
+    working->move(0, 80);
+    QObject::connect(failing, &QPushButton::clicked, [] { throw std::runtime_error("the disc fell off"); });
+    QObject::connect(silent, &QPushButton::clicked, [] { throw std::runtime_error(""); });
+    int worked = 0;
+    QObject::connect(working, &QPushButton::clicked, [&worked] { ++worked; });
+    panel.resize(200, 140);
+
+    const QStringList shown = CollectMessages([&] {
+        ClickAsAPerson(failing);
+        ClickAsAPerson(silent);
+        ClickAsAPerson(working);
+    });
+    EXPECT_EQ(shown, QStringList({"Exception : the disc fell off", "Exception : "}));
+    EXPECT_EQ(worked, 1);
+    // The message window was the main window's and is gone again.
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TKelvarisMessage*>(top), nullptr);
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 3");
+    Open();
+    QString title;
+    QSize size;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TKelvarisMessage*>(top); m && m->isVisible()) {
+                title = m->windowTitle();
+                size = m->size();
+                QTest::mouseClick(m->OkButton, Qt::LeftButton);
+            }
+    });
+    ShowKelvarisMessage(nullptr, "Black wins by 10");
+    EXPECT_EQ(title.toStdString(), Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 71 AND LANGUAGE_ID = 3"));
+    EXPECT_EQ(size, QSize(454, 207));
+}
+
+TEST_F(WindowTest, SplashShowsItsCaptionsAndGoesWhenTheMainWindowIsUp)
+{
+    const struct {
+        const char* Case;
+        int Language;
+        bool DeleteCaptions;
+        const char* Welcome;
+    } cases[] = {
+        {"Greek", 3, false, nullptr},
+        {"no captions 62 and 63", 3, true, "Welcome to Kelvaris"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = " + std::to_string(c.Language));
+        if (c.DeleteCaptions) Data.Exec("Languages.qdb", "DELETE FROM LANGUAGE_CAPTIONS WHERE ID IN (62, 63)");
+        Open();
+        new TSplashScreen;
+        SplashScreen->show();
+        const std::string welcome =
+            c.Welcome ? c.Welcome
+                      : Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 62 AND LANGUAGE_ID = 3");
+        EXPECT_EQ(SplashScreen->spSkinLabel2->text().toStdString(), welcome);
+        if (c.DeleteCaptions)
+            EXPECT_EQ(SplashScreen->spSkinLabel1->text().toStdString(), "The program is loading. Please wait...");
+        EXPECT_EQ(SplashScreen->windowTitle(), "Kelvaris v. 2.0");
+        ShowWindow();
+        EXPECT_TRUE(QTest::qWaitFor([] { return SplashScreen == nullptr; }, 2000));
+        EndWindow();
+    }
+}
+
+TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 2");
+    Open();
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    TFrmAboutForm about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(about.windowTitle().toStdString(),
+              Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 82 AND LANGUAGE_ID = 2"));
+    EXPECT_TRUE(about.spSkinLinkLabel1->text().contains(QString::fromStdString(Data.Value(
+        "Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 83 AND LANGUAGE_ID = 2"))));
+    for (QLabel* link : {about.spSkinLinkLabel1, about.spSkinLinkLabel2})
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(6, link->height() / 2));
+    QDesktopServices::unsetUrlHandler("file");
+    const QUrl readme = QUrl::fromLocalFile(QDir(Data.Path()).absoluteFilePath("README.md"));
+    EXPECT_EQ(catcher.Opened, QList<QUrl>({readme, readme}));
+    QTest::mouseClick(about.spSkinButton1, Qt::LeftButton);
+    EXPECT_EQ(about.result(), 1);
+    EXPECT_FALSE(about.isVisible());
+}
+
+#include "SmallDialogsTest.moc"
