@@ -287,7 +287,7 @@ bool TKelvarisForm::event(QEvent* event)
 void TKelvarisForm::closeEvent(QCloseEvent* event)
 {
     Closing = true;
-    if (Searching && MainGame && MainGame->Engine) MainGame->Engine->StopSearch();
+    AbandonPlay();
     event->accept();
 }
 
