@@ -15,16 +15,6 @@ namespace {
 constexpr int ExactSolveBelow = 14;
 } // namespace
 
-void TOthelloEngine::EndgameProbCutModel(double& slope, double& intercept, double& sigma, int deepDepth,
-                                         int shallowDepth) const
-{
-    const auto& m = Evaluation->EndgameModel;
-    const double e = Empties, d = deepDepth, s = shallowDepth;
-    slope = m[0] + m[3] * e + m[6] * d + m[9] * s;
-    intercept = m[1] + m[4] * e + m[7] * d + m[10] * s;
-    sigma = m[2] + m[5] * e + m[8] * d + m[11] * s;
-}
-
 int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
     margin = ScoreInfinity;

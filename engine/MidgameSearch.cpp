@@ -82,16 +82,6 @@ int32_t TOthelloEngine::SearchNoHash(int32_t alpha, int32_t beta, int depth, boo
     return v;
 }
 
-void TOthelloEngine::MidgameProbCutModel(int depth, int shallowDepth, double& slope, double& intercept,
-                                         double& sigma) const
-{
-    const auto& c = Evaluation->MidgameModel;
-    const double e = Empties, d = depth, s = shallowDepth;
-    slope = c[0] + c[3] * e + c[6] * d + c[9] * s;
-    intercept = c[1] + c[4] * e + c[7] * d + c[10] * s;
-    sigma = (c[2] + c[5] * e + c[8] * d + c[11] * s) * 1.4;
-}
-
 void TOthelloEngine::ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound)
 {
     const TEvaluation& ev = *Evaluation;
@@ -205,8 +195,8 @@ int32_t TOthelloEngine::NullWindowSearch(int32_t alpha, int32_t beta, int depth,
     return best;
 }
 
-int32_t TOthelloEngine::PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,
-                                 int switchEmpties, int32_t& margin)
+int32_t TOthelloEngine::PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int switchEmpties,
+                                 int32_t& margin)
 {
     margin = ScoreInfinity;
     if (IsAborted()) return alpha; // meaningless; the caller discards it

@@ -113,7 +113,6 @@ public:
     int32_t SearchNoHash(int32_t alpha, int32_t beta, int depth, bool passed);
     int32_t SearchDepth1(int32_t alpha, int32_t beta, int depth, bool passed);
     void ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound);
-    void MidgameProbCutModel(int depth, int shallowDepth, double& slope, double& intercept, double& sigma) const;
     // Value of a finished game from the side to move, midgame units.
     int32_t GameEndValue() const { return FinalDiscValue() * DiscValue; }
 
@@ -123,7 +122,6 @@ public:
     int32_t SolveSmall(int32_t alpha, int32_t beta, bool passed);
     int32_t SolveTwoEmpties(int32_t alpha, int32_t beta, bool passed);
     void UndoFlips(const TMoveRecord& rec);
-    void EndgameProbCutModel(double& slope, double& intercept, double& sigma, int deepDepth, int shallowDepth) const;
     // Value of a finished game from the side to move, discs.
     int32_t FinalDiscValue() const
     {
@@ -177,7 +175,6 @@ public:
     int64_t Ticks() const;
     // Runs the application's message pump, at most every few milliseconds.
     void PumpMessages();
-    bool IsCutSquare(int square) const { return square >= 0 && square < BoardCells && CutSquare[square]; }
 
     // Empty-list helpers, shared by every variant of make and undo.
     void UnlinkEmpty(int square)

@@ -91,14 +91,27 @@ int Bench(int skin, int rounds)
             const double analysis = Median(rounds, [&](int) { view.ShowAnalysis(results, highlight); });
             const double paint = Median(rounds, [&](int) { view.repaint(); });
             // A size change per round, as while the window is dragged.
-            const double fast = Median(rounds, [&](int i) { view.ResizeBoard(size - 1 - i % 2, size - 1 - i % 2, false); });
+            const double fast =
+                Median(rounds, [&](int i) { view.ResizeBoard(size - 1 - i % 2, size - 1 - i % 2, false); });
             const double smooth = Median(std::max(rounds / 4, 3), [&](int) { view.ResizeBoard(size, size, true); });
             std::printf("%-8s %6d %8.3fms %8.3fms %8.3fms %8.3fms %8.3fms\n",
-                        kind == 8 ? "8x8" : kind == 10 ? "10x10" : "octagon", size, draw, analysis, paint, fast, smooth);
+                        kind == 8    ? "8x8"
+                        : kind == 10 ? "10x10"
+                                     : "octagon",
+                        size, draw, analysis, paint, fast, smooth);
         }
-    std::printf("board pictures: 8x8 %dpx, 10x10 %dpx; a view wider than its picture is stretched when painted\n",
-                [&] { TBoardForm v; v.LoadSkin(8, skin); return v.BoardPicture.width(); }(),
-                [&] { TBoardForm v; v.LoadSkin(10, skin); return v.BoardPicture.width(); }());
+    std::printf(
+        "board pictures: 8x8 %dpx, 10x10 %dpx; a view wider than its picture is stretched when painted\n",
+        [&] {
+            TBoardForm v;
+            v.LoadSkin(8, skin);
+            return v.BoardPicture.width();
+        }(),
+        [&] {
+            TBoardForm v;
+            v.LoadSkin(10, skin);
+            return v.BoardPicture.width();
+        }());
     return 0;
 }
 

@@ -248,7 +248,8 @@ void TBoardForm::paintEvent(QPaintEvent*)
     }
     // Whatever lies beyond the board when the host makes the view larger.
     if (width() > view.width()) p.fillRect(view.width(), 0, width() - view.width(), height(), palette().window());
-    if (height() > view.height()) p.fillRect(0, view.height(), view.width(), height() - view.height(), palette().window());
+    if (height() > view.height())
+        p.fillRect(0, view.height(), view.width(), height() - view.height(), palette().window());
 }
 
 // ---- animation

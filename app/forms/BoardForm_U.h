@@ -118,8 +118,8 @@ private:
     void EndAnimation();
     bool SquareUnder(const QPointF& pos, int& square) const;
 
-    QImage Image;                          // what the view shows
-    std::vector<QImage> FrameSources;      // decoded frames at their own size
+    QImage Image;                     // what the view shows
+    std::vector<QImage> FrameSources; // decoded frames at their own size
     std::vector<QImage> ShadowSources;
     TFlipAnimation Flips;
     int BoardType = 8;

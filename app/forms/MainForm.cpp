@@ -388,7 +388,8 @@ void TKelvarisForm::NewGame()
 
 void TKelvarisForm::ApplySearchSettings()
 {
-    if (Searching) return;
+    // A learning searches with the book that a new level would replace.
+    if (Searching || Learning) return;
     ResetStatusPanels();
     if (MainData->FieldInt("USE_FIXED_LEVEL") != 1) {
         FixedLevel = false;

@@ -34,9 +34,11 @@ class QToolButton;
 
 namespace kelvaris {
 
+class TAnalysisRunner;
 class TBoardForm;
 class TEvaluation;
 class TFrmBookLearning;
+class TFrmImproveBook;
 class TGameInfo;
 class TOthelloEngine;
 class TProgressBarGauge;
@@ -131,6 +133,15 @@ public:
     void OnLearnCount(int value);
     void ImproveBook(); // "Add Games in Book..."
 
+    // --- play loop helpers (MainFormPlay) -------------------------------------
+    // The game-over step of the turn logic: result, learning, new game.
+    void HandleGameOver();
+    // The main engine searches, learns or plays improve-book games.
+    bool EngineBusy() const { return Searching || Learning || ImprovingBook; }
+    // The window closes: stops the search under way and ends every loop of
+    // the play (self play, learning, improve-book games).
+    void AbandonPlay();
+
     // --- option commands --------------------------------------------------------
     void action_Morvik8x8Execute();
     void action_Talsen8x8Execute();
@@ -174,7 +185,12 @@ public:
     int EngineId = 0; // ENGINE_ID of the engines now built
     int64_t SearchStart = 0;
     TFixedSearchInfo SearchSettings{};
-    TThreadedEngine* AnalysisThread = nullptr;
+    TThreadedEngine* AnalysisThread = nullptr; // the running worker of AnalysisRunner
+    TAnalysisRunner* AnalysisRunner = nullptr;
+    int AnalysisBest = 0; // best move of the last analysis report
+    bool SelfPlaying = false;
+    bool ImprovingBook = false;
+    TFrmImproveBook* ImproveBookForm = nullptr;
     double HashBigness = 0.0;
     int64_t LastNodeCount = 0;
     TAnalysisResults AnalysisResults{};

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
+#include <string>
 
 #include "BoardForm_U.h"
 #include "CaptionIds.h"
@@ -260,7 +262,13 @@ void TKelvarisForm::showEvent(QShowEvent* event)
     // The splash goes once the window is up, also where no window manager
     // ever activates the window.
     QTimer::singleShot(0, this, &TKelvarisForm::ReleaseSplash);
-    FormShow();
+    try {
+        FormShow();
+    } catch (const std::exception& e) {
+        // Thrown on through the event loop once the window is on the screen:
+        // an error escaping the show itself would leave the window unshown.
+        QTimer::singleShot(0, this, [message = std::string(e.what())] { throw std::runtime_error(message); });
+    }
 }
 
 void TKelvarisForm::resizeEvent(QResizeEvent* event)
@@ -278,7 +286,7 @@ bool TKelvarisForm::event(QEvent* event)
 void TKelvarisForm::closeEvent(QCloseEvent* event)
 {
     Closing = true;
-    if (Searching && MainGame && MainGame->Engine) MainGame->Engine->StopSearch();
+    AbandonPlay();
     event->accept();
 }
 

@@ -1,26 +1,298 @@
-// Placeholder play loop of the main window; the play loop replaces these.
+// The play loop of the main window: moves from the board view and from the
+// computer, the turn logic, the flip animation wait, the end of a game, the
+// player modes, self play, take-back and the board set-up.
+#include <QAction>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+
+#include <exception>
+#include <stdexcept>
+
+#include "Book.h"
+#include "BoardForm_U.h"
+#include "AnalysisRunner.h"
+#include "FrmImproveBook_U.h"
+#include "FrmSetupBoard_U.h"
+#include "GameInfo.h"
+#include "KelvarisApplication.h"
+#include "KelvarisMessage_U.h"
+#include "MainData_U.h"
 #include "MainForm.h"
+#include "OthelloEngine.h"
+#include "Platform.h"
+#include "PlayRules.h"
 
 namespace kelvaris {
 
-void TKelvarisForm::NextTurn() { GameOver = false; }
-void TKelvarisForm::OnBoardMove(QObject*, int) {}
-int TKelvarisForm::ComputeMove() { return 0; }
-void TKelvarisForm::AnimateMove(int) {}
-void TKelvarisForm::action_KelvarisPlaysBlackExecute() { ComputerColor = 1; }
-void TKelvarisForm::action_KelvarisPlaysWhiteExecute() { ComputerColor = -1; }
-void TKelvarisForm::action_KelvarisObservesExecute() { ComputerColor = 0; }
-void TKelvarisForm::Selfplay2Click() {}
-void TKelvarisForm::action_ChangePlayerExecute() { ChangePlayerToMove(); }
-void TKelvarisForm::ChangePlayerToMove() { ComputerColor = -ComputerColor; }
-void TKelvarisForm::action_TakeBackMoveExecute() {}
-void TKelvarisForm::action_SetupBoardExecute() {}
+namespace {
 
-void TKelvarisForm::LearnFinishedGame() {}
-void TKelvarisForm::OnLearnStart() {}
-void TKelvarisForm::OnLearnEnd() {}
-void TKelvarisForm::OnLearnProgress(int) {}
-void TKelvarisForm::OnLearnCount(int) {}
-void TKelvarisForm::ImproveBook() {}
+// Restores a scope's changes also when it ends by an exception.
+template <class F> struct TFinally {
+    F Action;
+    ~TFinally() { Action(); }
+};
+template <class F> TFinally(F) -> TFinally<F>;
+
+// A command handler shows its error in the message window and the program
+// goes on, as every error that reaches the event loop.
+template <class F> void Guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+}
+
+play::TBusy BusyOf(const TKelvarisForm& w) { return {w.Searching, w.Learning, w.ImprovingBook}; }
+
+} // namespace
+
+// ---- turn logic
+
+void TKelvarisForm::NextTurn()
+{
+    GameOver = false;
+    if (!MainGame || Closing) return;
+    switch (play::DecideTurn(MainGame->IsGameOver(), ComputerColor, MainGame->SideToMove)) {
+    case play::TTurn::GameOver:
+        HandleGameOver();
+        break;
+    case play::TTurn::ComputerMoves: {
+        // The running search's own end runs the turn logic again.
+        if (EngineBusy()) return;
+        const int move = ComputeMove();
+        OnBoardMove(this, move);
+        break;
+    }
+    case play::TTurn::HumanMoves:
+        TimeTimer->start();
+        if (AnalyseMode) StartAnalysis();
+        break;
+    }
+}
+
+void TKelvarisForm::HandleGameOver()
+{
+    GameOver = true;
+    TimeTimer->stop();
+    ResetStatusPanels();
+    const play::TResultMessage result = play::ResultMessage(MainGame->FinalResult());
+    ShowKelvarisMessage(this, QString::fromStdString(play::ResultText(
+                                  result, MainData->GetCaption(result.CaptionId).toStdString())));
+    LockUI();
+    TFinally unlock{[this] { UnlockUI(); }};
+    if (Closing) return;
+    if (MainGame->Book) {
+        MainGame->OnLearnStart = [this](TGameInfo&) { OnLearnStart(); };
+        MainGame->OnLearnEnd = [this](TGameInfo&) { OnLearnEnd(); };
+        MainGame->OnLearnProgress = [this](TBook&, int n) { OnLearnProgress(n); };
+        MainGame->OnLearnCount = [this](TBook&, int n) { OnLearnCount(n); };
+        LearnFinishedGame();
+    }
+    if (Closing) return;
+    NewGame();
+    RefreshBoard();
+}
+
+// ---- moves
+
+void TKelvarisForm::OnBoardMove(QObject* sender, int move)
+{
+    // A click is an event of its own: its errors end here. The computer's
+    // move comes from inside the turn logic, which passes errors on.
+    if (sender == BoardForm) {
+        if (play::CommandEffect(play::TCommand::BoardMove, BusyOf(*this)) != play::TCommandEffect::Run) return;
+        Guarded([&] { OnBoardMove(this, move); });
+        return;
+    }
+    if (Searching || Learning || Closing || !MainGame) return;
+    if (AnalyseMode) StopAnalysis();
+    if (TimeTimer->isActive()) TimeTimer->stop();
+    if (MainGame->MustPass()) {
+        move = PassMove;
+    } else {
+        AnimateMove(move);
+        if (Closing) return;
+    }
+    MainGame->MakeMove(move);
+    RefreshBoard();
+    RefreshMoveList();
+    NextTurn();
+}
+
+void TKelvarisForm::AnimateMove(int move)
+{
+    LockUI();
+    TFinally unlock{[this] { UnlockUI(); }};
+    if (MainData->FieldInt("ANIMATION") == 0) return;
+    BoardForm->StartFlipAnimation(move);
+    // The view's animation timer wakes this wait; nothing spins meanwhile.
+    while (BoardForm->Animating && !Closing) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int TKelvarisForm::ComputeMove()
+{
+    if (Searching) throw std::logic_error("a computer search is already running");
+    if (AnalysisRunner && AnalysisRunner->IsRunning()) StopAnalysis();
+    MainGame->SetFixedSearch(SearchSettings);
+    SearchTimer->start();
+    SearchStart = GetTickCount64();
+    MainGame->UseFixedSearch = FixedLevel;
+    const play::TSearchClock clock = play::ClockForSearch(FixedLevel, BlackTime, WhiteTime, BlackUsed, WhiteUsed);
+    MainGame->SetClock(clock.BlackRemaining, clock.WhiteRemaining);
+    const bool useBook = MainData->FieldInt("USE_BOOK") == 1;
+    const int side = MainGame->SideToMove;
+
+    LockUI();
+    Searching = true;
+    TimeTimer->start();
+    bool released = false;
+    auto release = [this, &released] {
+        if (released) return;
+        released = true;
+        TimeTimer->stop();
+        UnlockUI();
+        SearchTimer->stop();
+        spBtnForce->hide();
+        Searching = false;
+    };
+    TFinally onError{release};
+
+    int move = 0, depth = 0;
+    int64_t elapsed = 0;
+    bool fromBook = false;
+    const double value = MainGame->GetEngineMove(useBook, move, elapsed, fromBook, depth);
+    TimeTimer->stop();
+    if (fromBook) SetScoreText(play::BookScoreText(value));
+    play::ChargeSearchTime(side, elapsed, BlackUsed, WhiteUsed);
+    release();
+    return move;
+}
+
+// ---- player modes
+
+void TKelvarisForm::action_KelvarisPlaysBlackExecute()
+{
+    ComputerColor = 1;
+    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+        Guarded([this] { NextTurn(); });
+}
+
+void TKelvarisForm::action_KelvarisPlaysWhiteExecute()
+{
+    ComputerColor = -1;
+    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+        Guarded([this] { NextTurn(); });
+}
+
+void TKelvarisForm::action_KelvarisObservesExecute()
+{
+    ComputerColor = 0;
+    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+        Guarded([this] { NextTurn(); });
+}
+
+void TKelvarisForm::action_ChangePlayerExecute()
+{
+    const play::TCommandEffect effect = play::CommandEffect(play::TCommand::ChangePlayer, BusyOf(*this));
+    if (effect == play::TCommandEffect::Ignore) return;
+    ChangePlayerToMove();
+    if (effect == play::TCommandEffect::Run) Guarded([this] { NextTurn(); });
+}
+
+void TKelvarisForm::ChangePlayerToMove() { ComputerColor = play::SwapComputerColor(ComputerColor); }
+
+void TKelvarisForm::Selfplay2Click()
+{
+    if (SelfPlaying || play::CommandEffect(play::TCommand::SelfPlay, BusyOf(*this)) != play::TCommandEffect::Run)
+        return;
+    SelfPlaying = true;
+    if (AnalyseMode) StopAnalysis();
+    const bool analyseMode = AnalyseMode;
+    const int computerColor = ComputerColor;
+    TFinally restore{[&] {
+        SelfPlaying = false;
+        AnalyseMode = analyseMode;
+        ComputerColor = computerColor;
+    }};
+    Guarded([&] {
+        do {
+            AnalyseMode = false;
+            NextTurn();
+            ComputerColor = play::SwapComputerColor(ComputerColor);
+            if (Closing) break;
+            // An observer makes no move of its own: the loop sleeps until
+            // something happens (a click, a command, a timer) instead of spinning.
+            QCoreApplication::processEvents(ComputerColor == 0 ? QEventLoop::WaitForMoreEvents
+                                                               : QEventLoop::AllEvents);
+        } while (!GameOver && !Closing);
+    });
+    SelfPlaying = false;
+    AnalyseMode = analyseMode;
+    ComputerColor = computerColor;
+    if (AnalyseMode && !Closing) Guarded([this] { StartAnalysis(); });
+}
+
+// ---- take back and set-up
+
+void TKelvarisForm::action_TakeBackMoveExecute()
+{
+    if (!MainGame || play::CommandEffect(play::TCommand::TakeBack, BusyOf(*this)) != play::TCommandEffect::Run)
+        return;
+    Guarded([this] {
+        MainGame->TakeBack();
+        RefreshMoveList();
+        RefreshBoard();
+        if (AnalyseMode) {
+            StopAnalysis();
+            StartAnalysis();
+        }
+    });
+}
+
+void TKelvarisForm::action_SetupBoardExecute()
+{
+    if (!MainGame || play::CommandEffect(play::TCommand::SetupBoard, BusyOf(*this)) != play::TCommandEffect::Run)
+        return;
+    Guarded([this] {
+        const TBoard board = MainGame->Squares;
+        const int side = MainGame->SideToMove;
+        if (AnalyseMode) StopAnalysis();
+        const bool analyseMode = AnalyseMode;
+        {
+            TFrmSetupBoard dialog(this);
+            dialog.BoardView->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
+            dialog.SetGame(MainGame.get());
+            if (dialog.exec() == 1) {
+                TBookBoard position;
+                dialog.GetPosition(position);
+                MainGame->MoveCount = 0;
+                RefreshMoveList();
+                MainGame->SetupPosition(position.Squares, position.Side);
+                RefreshBoard();
+            } else {
+                RefreshMoveList();
+                MainGame->SetupPosition(board, side);
+                RefreshBoard();
+            }
+        }
+        AnalyseMode = analyseMode;
+        if (AnalyseMode) StartAnalysis();
+        NextTurn();
+    });
+}
+
+// ---- closing
+
+void TKelvarisForm::AbandonPlay()
+{
+    Closing = true;
+    if (MainGame && MainGame->Book && Learning) MainGame->Book->Abort();
+    if (ImproveBookForm) ImproveBookForm->Abandon();
+    if (MainEngine) MainEngine->StopSearch();
+}
 
 } // namespace kelvaris

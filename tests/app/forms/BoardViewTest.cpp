@@ -2,8 +2,8 @@
 // flip animation and the analysis overlay.
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -345,7 +345,8 @@ int CountPixels(const TBoardForm& view, int col, int row, QRgb colour)
     const TBoardGeometry g(view.Background.width(), view.Background.height(), view.BoardSize);
     int count = 0;
     for (int y = g.CellTop(row); y < g.CellTop(row + 1); ++y)
-        for (int x = g.CellLeft(col); x < g.CellLeft(col + 1); ++x) count += (view.Bitmap().pixel(x, y) | 0xFF000000u) == colour;
+        for (int x = g.CellLeft(col); x < g.CellLeft(col + 1); ++x)
+            count += (view.Bitmap().pixel(x, y) | 0xFF000000u) == colour;
     return count;
 }
 

@@ -68,7 +68,7 @@ TEST_F(SetupBoard, ClicksWithAnyButtonPlaceTheChosenColourButNotOnCutCorners)
         ClickItem(*dlg->spStones, 1);
         EXPECT_EQ(view.SetupStone, White);
         ClickCell(*dlg, 3, 3, Qt::RightButton);
-        ClickCell(*dlg, n / 2, n / 2, Qt::MiddleButton); // a white disc stays white
+        ClickCell(*dlg, n / 2, n / 2, Qt::MiddleButton);   // a white disc stays white
         ClickCell(*dlg, n / 2 + 1, n / 2, Qt::LeftButton); // black turns white
         EXPECT_EQ(play.Game.Squares[CellOf(3, 3, n)], White);
         EXPECT_EQ(play.Game.Squares[CellOf(n / 2, n / 2, n)], White);

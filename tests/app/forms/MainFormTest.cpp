@@ -591,3 +591,24 @@ TEST_F(WindowTest, MoveListFromWhiteFirstAndAPass)
         for (int column = 0; column < 2; ++column)
             EXPECT_EQ(Text(w.spMovesGrid->item(row, column)->text()), "");
 }
+
+TEST_F(WindowTest, FailedFirstBuildShowsTheWindowAndTheError)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE ENGINES SET NAME = 'NOBODY' WHERE ID = 2");
+    const QStringList shown = CollectMessages([this] {
+        ShowWindow();
+        QTest::qWait(50);
+    });
+    TKelvarisForm& w = *Window;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Exception : ")) << Text(shown[0]);
+    EXPECT_TRUE(shown[0].contains("NOBODY")) << Text(shown[0]);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.MainGame);
+    EXPECT_EQ(w.LockCount, 0);
+    // Another game kind builds.
+    w.action_Talsen8x8->trigger();
+    EXPECT_EQ(w.EngineName, "TALSEN");
+    ASSERT_TRUE(w.MainGame);
+    EXPECT_EQ(w.BoardForm->Game, w.MainGame.get());
+}
