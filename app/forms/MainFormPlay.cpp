@@ -90,7 +90,17 @@ void TKelvarisForm::HandleGameOver()
         MainGame->OnLearnEnd = [this](TGameInfo&) { OnLearnEnd(); };
         MainGame->OnLearnProgress = [this](TBook&, int n) { OnLearnProgress(n); };
         MainGame->OnLearnCount = [this](TBook&, int n) { OnLearnCount(n); };
-        LearnFinishedGame();
+        try {
+            LearnFinishedGame();
+        } catch (...) {
+            // The next game still starts: the finished one would otherwise
+            // end again, and fail again, at the next turn.
+            if (!Closing) {
+                NewGame();
+                RefreshBoard();
+            }
+            throw;
+        }
     }
     if (Closing) return;
     NewGame();
