@@ -24,12 +24,8 @@ std::shared_ptr<TEvaluation> PlainEvaluation()
 {
     auto ev = std::make_shared<TEvaluation>();
     ev->Name = "Plain";
-    ev->MidgameModel = {0.92763731836,    0.35612579507,   5.256711795,     -0.00000016357633,
-                        -0.0020063812354, -0.068117683709, -0.010244273165, -0.015539237227,
-                        0.23800748265,    0.019101972885,  -0.041935994234, -0.48338573968};
-    ev->EndgameModel = {0.93871492405,   0.11233630015,   5.6983027945,     -0.0036045239167,
-                        -0.002693589734, -0.010557258447, -0.0036045238533, -0.002693589734,
-                        0.30994274155,   0.013675326863,  -0.02716427496,   -0.61399585331};
+    ev->MidgameModel = ProbCutModelA;
+    ev->EndgameModel = ProbCutModelC;
     ev->NoHashDepth = 3;
     ev->ProbCutT = 1.0;
     ev->Selective = true;

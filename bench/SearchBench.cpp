@@ -92,8 +92,9 @@ int RunSearch(const Args& args)
     std::printf(
         "search %d, %d empties, %s to move, %s %d: value %.3f, best move %s, %lld nodes in %.3f s, %.0f nodes/s\n",
         kind, empties, e->SideToMove == Black ? "black" : "white", info.SolveEmpties ? "exact solve" : "depth",
-        info.SolveEmpties ? empties : depth, value / 1e6, move == PassMove ? "pass" : e->MoveToText(move).c_str(),
-        static_cast<long long>(e->NodeCount), s, s > 0 ? e->NodeCount / s : 0.0);
+        info.SolveEmpties ? empties : depth, value / double(DiscValue),
+        move == PassMove ? "pass" : e->MoveToText(move).c_str(), static_cast<long long>(e->NodeCount), s,
+        s > 0 ? e->NodeCount / s : 0.0);
     return 0;
 }
 
@@ -194,7 +195,7 @@ int RunPlay(const Args& args)
             if (move == PassMove && e.CountMoves() == 0) return;         // the closing passes
             const char* who = e.SideToMove == White ? "black" : "white"; // the mover has just switched
             std::printf("\n%d. %s %s (%.2f)\n%s", ply, who, move == PassMove ? "passes" : e.MoveToText(move).c_str(),
-                        value / 1e6, BoardText(e).c_str());
+                        value / double(DiscValue), BoardText(e).c_str());
         });
     std::printf("\n%s\nresult: black %s by %d\n", MovesText(*black, g.Moves).c_str(),
                 g.FinalScore > 0   ? "wins"

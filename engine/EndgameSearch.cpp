@@ -15,17 +15,11 @@ namespace {
 constexpr int ExactSolveBelow = 14;
 } // namespace
 
-void TOthelloEngine::EndgameProbCutModel(double& slope, double& intercept, double& sigma, int deepDepth,
-                                         int shallowDepth) const
-{
-    const auto& m = Evaluation->EndgameModel;
-    const double e = Empties, d = deepDepth, s = shallowDepth;
-    slope = m[0] + m[3] * e + m[6] * d + m[9] * s;
-    intercept = m[1] + m[4] * e + m[7] * d + m[10] * s;
-    sigma = m[2] + m[5] * e + m[8] * d + m[11] * s;
-}
-
-int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
+// The selective scout (ProbCut, child cut-offs, every move with the node's
+// window) and the principal-variation search (the first move with the full
+// window, the later ones tested by the scout) share this body.
+template <bool PV>
+int32_t TOthelloEngine::EndNode(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
     margin = ScoreInfinity;
     const int e = Empties;
@@ -37,49 +31,43 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
     int32_t a = alpha, b = beta;
     int hashMove = 0;
     if (const THashEntry* h = HashTable->Probe(HashIndex, HashLock)) {
-        const int32_t v = h->Value;
-        if (h->Depth == e && h->Margin == ScoreInfinity && h->DiscFlag == 1) {
-            if (h->UpperBound && v < b) {
-                b = v;
-                if (b <= a) return b;
-            }
-            if (h->LowerBound && v > a) {
-                a = v;
-                if (a >= b) return a;
-            }
-        }
-        if (Selectivity < ScoreInfinity || h->DiscFlag == 1) hashMove = h->BestMove;
+        int32_t cut;
+        if (h->Depth == e && h->Margin == ScoreInfinity && h->DiscFlag == 1 && TableCutoff(*h, a, b, cut)) return cut;
+        // A selective scout trusts only an endgame entry's move.
+        if (PV || Selectivity < ScoreInfinity || h->DiscFlag == 1) hashMove = h->BestMove;
     }
 
-    if (Selectivity < ScoreInfinity) {
-        const int s = 2 * (e / 8) + 2 + (e % 2);
-        // EccTable rows up to 18 empties, the model above; figures that
-        // predict nothing (no statistics loaded) leave the node to the full search.
-        TProbCutStats st;
-        const bool usable = Evaluation->EndgameProbCutStats(e, s, st);
-        const double slope = st.Slope, intercept = st.Intercept, sigma = st.Sigma;
-        if (usable) {
-            const double ev = Evaluate();
-            ++NodeCount;
-            const double t = Selectivity / 1000.0;
-            const double beyond = SquareCount() + 1; // no score reaches it
-            constexpr int32_t lim = ScoreInfinity - 1;
-            int32_t discard;
-            if (std::fabs(ev - alpha * 1e6) > std::fabs(ev - beta * 1e6)) {
-                if (beta < beyond) {
-                    const int32_t bound =
-                        std::clamp(RoundToScore(((beta - intercept) + t * sigma) * 1e6 / slope), -lim, lim);
-                    if (NullWindowSearch(bound - 1, bound, s, false, false, discard) >= bound) {
-                        margin = Selectivity;
-                        return beta;
+    if constexpr (!PV) {
+        if (Selectivity < ScoreInfinity) {
+            const int s = 2 * (e / 8) + 2 + (e % 2);
+            // EccTable rows up to 18 empties, the model above; figures that
+            // predict nothing (no statistics loaded) leave the node to the full search.
+            TProbCutStats st;
+            const bool usable = Evaluation->EndgameProbCutStats(e, s, st);
+            const double slope = st.Slope, intercept = st.Intercept, sigma = st.Sigma;
+            if (usable) {
+                const double ev = Evaluate();
+                ++NodeCount;
+                const double t = Selectivity / 1000.0;
+                const double beyond = SquareCount() + 1; // no score reaches it
+                constexpr int32_t lim = ScoreInfinity - 1;
+                int32_t discard;
+                if (std::fabs(ev - alpha * 1e6) > std::fabs(ev - beta * 1e6)) {
+                    if (beta < beyond) {
+                        const int32_t bound =
+                            std::clamp(RoundToScore(((beta - intercept) + t * sigma) * 1e6 / slope), -lim, lim);
+                        if (NullWindowSearch(bound - 1, bound, s, false, false, discard) >= bound) {
+                            margin = Selectivity;
+                            return beta;
+                        }
                     }
-                }
-            } else if (alpha > -beyond) {
-                const int32_t bound =
-                    std::clamp(RoundToScore(((alpha - intercept) - t * sigma) * 1e6 / slope), -lim, lim);
-                if (NullWindowSearch(bound, bound + 1, s, false, false, discard) <= bound) {
-                    margin = Selectivity;
-                    return alpha;
+                } else if (alpha > -beyond) {
+                    const int32_t bound =
+                        std::clamp(RoundToScore(((alpha - intercept) - t * sigma) * 1e6 / slope), -lim, lim);
+                    if (NullWindowSearch(bound, bound + 1, s, false, false, discard) <= bound) {
+                        margin = Selectivity;
+                        return alpha;
+                    }
                 }
             }
         }
@@ -90,22 +78,16 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
     GenerateMovesHashed(list);
     if (!list.First()) {
         if (passed) return FinalDiscValue();
-        ToggleSideKeys();
-        SwitchPlayer();
-        int32_t childMargin;
-        const int32_t v = -EndSearchScout(-beta, -alpha, true, childMargin);
-        margin = childMargin;
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
+        return AfterPass([&] {
+            return PV ? EndSearchPV(-beta, -alpha, true, margin) : EndSearchScout(-beta, -alpha, true, margin);
+        });
     }
 
-    for (TMoveRecord* r = list.First(); r; r = r->Next) {
-        const THashEntry* h = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
-        if (!h || h->Depth != e - 1 || h->Margin != ScoreInfinity || h->DiscFlag != 1) continue;
-        ++NodeCount;
-        const int32_t v = h->Value;
-        if (h->UpperBound && -v >= b) return -v;
+    if constexpr (!PV) {
+        const THashEntry* cut = ChildCutoff(
+            list, [&](const THashEntry& h) { return h.Depth == e - 1 && h.Margin == ScoreInfinity && h.DiscFlag == 1; },
+            [&](const THashEntry& h) { return h.UpperBound && -h.Value >= b; });
+        if (cut) return -cut->Value;
     }
 
     OrderBySearch(list, DiscsToMidgame(beta));
@@ -113,12 +95,29 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
 
     int32_t best = -ScoreInfinity, minMargin = ScoreInfinity;
     int bestSquare = 0;
-    bool first = true;
-    for (TMoveRecord* r = list.First(); r && (first || a < b); r = r->Next) {
+    TMoveRecord* r = list.First();
+    if constexpr (PV) {
         MakeMove(*r);
         SwitchPlayer();
-        int32_t childMargin;
-        const int32_t v = -EndSearchScout(-b, -a, false, childMargin);
+        best = -EndSearchPV(-b, -a, false, minMargin);
+        SwitchPlayer();
+        UndoMove(*r);
+        bestSquare = r->Square;
+        a = std::max(a, best);
+        r = r->Next;
+    }
+    // The scout keeps its first move's value whatever it is.
+    for (bool first = !PV; r && (first || a < b); r = r->Next, first = false) {
+        if (PV && IsAborted()) break;
+        MakeMove(*r);
+        SwitchPlayer();
+        int32_t childMargin, v;
+        if constexpr (PV) {
+            v = -EndSearchScout(-a - 1, -a, false, childMargin);
+            if (a < v && v < b) v = -EndSearchPV(-b, -v, false, childMargin);
+        } else {
+            v = -EndSearchScout(-b, -a, false, childMargin);
+        }
         SwitchPlayer();
         UndoMove(*r);
         minMargin = std::min(minMargin, childMargin);
@@ -128,7 +127,6 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
             bestSquare = r->Square;
             a = std::max(a, best);
         }
-        first = false;
     }
     if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(e), alpha, beta, best,
@@ -137,82 +135,14 @@ int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed,
     return best;
 }
 
+int32_t TOthelloEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
+{
+    return EndNode<false>(alpha, beta, passed, margin);
+}
+
 int32_t TOthelloEngine::EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
-    margin = ScoreInfinity;
-    const int e = Empties;
-    if (e < ExactSolveBelow) return SolveExact(alpha, beta, passed);
-    if (TimeLimited && Ticks() - StartTick >= HardTimeLimit) Aborted.store(true);
-    if (IsAborted()) return alpha; // meaningless; the caller discards it
-
-    ++NodeCount;
-    int32_t a = alpha, b = beta;
-    int hashMove = 0;
-    if (const THashEntry* h = HashTable->Probe(HashIndex, HashLock)) {
-        const int32_t v = h->Value;
-        if (h->Depth == e && h->Margin == ScoreInfinity && h->DiscFlag == 1) {
-            if (h->UpperBound && v < b) {
-                b = v;
-                if (b <= a) return b;
-            }
-            if (h->LowerBound && v > a) {
-                a = v;
-                if (a >= b) return a;
-            }
-        }
-        hashMove = h->BestMove;
-    }
-
-    PumpMessages();
-    TMoveList list;
-    GenerateMovesHashed(list);
-    if (!list.First()) {
-        if (passed) return FinalDiscValue();
-        ToggleSideKeys();
-        SwitchPlayer();
-        int32_t childMargin;
-        const int32_t v = -EndSearchPV(-beta, -alpha, true, childMargin);
-        margin = childMargin;
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
-    }
-
-    OrderBySearch(list, DiscsToMidgame(beta));
-    if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
-
-    TMoveRecord* r = list.First();
-    int32_t childMargin;
-    MakeMove(*r);
-    SwitchPlayer();
-    int32_t v = -EndSearchPV(-b, -a, false, childMargin);
-    SwitchPlayer();
-    UndoMove(*r);
-    int32_t minMargin = childMargin;
-    int32_t best = v;
-    int bestSquare = r->Square;
-    a = std::max(a, best);
-
-    for (r = r->Next; r && a < b && !IsAborted(); r = r->Next) {
-        MakeMove(*r);
-        SwitchPlayer();
-        v = -EndSearchScout(-a - 1, -a, false, childMargin);
-        if (a < v && v < b) v = -EndSearchPV(-b, -v, false, childMargin);
-        SwitchPlayer();
-        UndoMove(*r);
-        minMargin = std::min(minMargin, childMargin);
-        if (IsAborted()) break;
-        if (v > best) {
-            best = v;
-            bestSquare = r->Square;
-            a = std::max(a, best);
-        }
-    }
-    if (!IsAborted())
-        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(e), alpha, beta, best,
-                         static_cast<uint8_t>(bestSquare), minMargin, 1);
-    margin = minMargin;
-    return best;
+    return EndNode<true>(alpha, beta, passed, margin);
 }
 
 int32_t TOthelloEngine::SolveExact(int32_t alpha, int32_t beta, bool passed)
@@ -238,17 +168,8 @@ int32_t TOthelloEngine::SolveWithHash(int32_t alpha, int32_t beta, bool passed)
     int32_t a = alpha, b = beta;
     int hashMove = 0;
     if (const THashEntry* h = HashTable->Probe(HashIndex, HashLock)) {
-        const int32_t v = h->Value;
-        if (h->Depth == e && h->Margin == ScoreInfinity && h->DiscFlag == 1) {
-            if (h->UpperBound && v < b) {
-                b = v;
-                if (b <= a) return b;
-            }
-            if (h->LowerBound && v > a) {
-                a = v;
-                if (a >= b) return a;
-            }
-        }
+        int32_t cut;
+        if (h->Depth == e && h->Margin == ScoreInfinity && h->DiscFlag == 1 && TableCutoff(*h, a, b, cut)) return cut;
         hashMove = h->BestMove;
     }
     if (e > 10) PumpMessages();
@@ -257,22 +178,14 @@ int32_t TOthelloEngine::SolveWithHash(int32_t alpha, int32_t beta, bool passed)
     GenerateMovesHashed(list);
     if (!list.First()) {
         if (passed) return FinalDiscValue();
-        ToggleSideKeys();
-        SwitchPlayer();
-        const int32_t v = -SolveWithHash(-beta, -alpha, true);
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
+        return AfterPass([&] { return SolveWithHash(-beta, -alpha, true); });
     }
 
     if (e > 8) {
-        for (TMoveRecord* r = list.First(); r; r = r->Next) {
-            const THashEntry* h = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
-            if (!h || h->Margin != ScoreInfinity || h->DiscFlag != 1) continue;
-            ++NodeCount;
-            const int32_t v = h->Value;
-            if (h->UpperBound && -v >= b) return -v;
-        }
+        const THashEntry* cut = ChildCutoff(
+            list, [](const THashEntry& h) { return h.Margin == ScoreInfinity && h.DiscFlag == 1; },
+            [&](const THashEntry& h) { return h.UpperBound && -h.Value >= b; });
+        if (cut) return -cut->Value;
     }
 
     OrderByMobility(list);
@@ -325,19 +238,13 @@ int32_t TOthelloEngine::SolveSmall(int32_t alpha, int32_t beta, bool passed)
         const int flips = PlayFlips(sq, rec);
         if (flips == 0) continue;
         found = true;
-        OwnDiscs += flips + 1;
-        OtherDiscs -= flips;
-        --Empties;
-        UnlinkEmpty(sq);
+        CountMove(sq, flips);
         --RegionEmpties[Region[sq]];
         SwitchPlayer();
         const int32_t v = -SolveSmall(-beta, -a, false);
         SwitchPlayer();
         UndoFlips(rec);
-        OwnDiscs -= flips + 1;
-        OtherDiscs += flips;
-        ++Empties;
-        RelinkEmpty(sq);
+        UncountMove(sq, flips);
         ++RegionEmpties[Region[sq]];
         if (v > best) {
             best = v;
@@ -350,10 +257,7 @@ int32_t TOthelloEngine::SolveSmall(int32_t alpha, int32_t beta, bool passed)
     if (found) return best;
     if (passed) return FinalDiscValue();
     // Nothing below 8 empties uses the table: no side keys.
-    SwitchPlayer();
-    const int32_t v = -SolveSmall(-beta, -alpha, true);
-    SwitchPlayer();
-    return v;
+    return AfterPassWithoutKeys([&] { return SolveSmall(-beta, -alpha, true); });
 }
 
 int32_t TOthelloEngine::SolveTwoEmpties(int32_t alpha, int32_t beta, bool passed)
@@ -413,10 +317,7 @@ int32_t TOthelloEngine::SolveTwoEmpties(int32_t alpha, int32_t beta, bool passed
     if (best > -ScoreInfinity) return best;
 
     if (passed) return d > 0 ? d + 2 : (d < 0 ? d - 2 : 0);
-    SwitchPlayer();
-    const int32_t v = -SolveTwoEmpties(-beta, -alpha, true);
-    SwitchPlayer();
-    return v;
+    return AfterPassWithoutKeys([&] { return SolveTwoEmpties(-beta, -alpha, true); });
 }
 
 } // namespace kelvaris

@@ -36,10 +36,7 @@ int32_t TOthelloEngine::SearchDepth1(int32_t alpha, int32_t beta, int depth, boo
     if (found) return best;
     if (passed) return GameEndValue();
     // This search never reads the keys, so the pass leaves them alone.
-    SwitchPlayer();
-    const int32_t v = -SearchDepth1(-beta, -alpha, depth, true);
-    SwitchPlayer();
-    return v;
+    return AfterPassWithoutKeys([&] { return SearchDepth1(-beta, -alpha, depth, true); });
 }
 
 int32_t TOthelloEngine::SearchNoHash(int32_t alpha, int32_t beta, int depth, bool passed)
@@ -76,20 +73,7 @@ int32_t TOthelloEngine::SearchNoHash(int32_t alpha, int32_t beta, int depth, boo
     }
     if (found) return best;
     if (passed) return GameEndValue();
-    SwitchPlayer();
-    const int32_t v = -SearchNoHash(-beta, -alpha, depth, true);
-    SwitchPlayer();
-    return v;
-}
-
-void TOthelloEngine::MidgameProbCutModel(int depth, int shallowDepth, double& slope, double& intercept,
-                                         double& sigma) const
-{
-    const auto& c = Evaluation->MidgameModel;
-    const double e = Empties, d = depth, s = shallowDepth;
-    slope = c[0] + c[3] * e + c[6] * d + c[9] * s;
-    intercept = c[1] + c[4] * e + c[7] * d + c[10] * s;
-    sigma = (c[2] + c[5] * e + c[8] * d + c[11] * s) * 1.4;
+    return AfterPassWithoutKeys([&] { return SearchNoHash(-beta, -alpha, depth, true); });
 }
 
 void TOthelloEngine::ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound)
@@ -109,85 +93,104 @@ void TOthelloEngine::ProbCutBounds(int depth, int shallowDepth, int32_t beta, in
     highBound = RoundToScore((static_cast<double>(beta) + m - st.Intercept * 1e6) / st.Slope);
 }
 
-int32_t TOthelloEngine::NullWindowSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,
-                                         int32_t& margin)
+// The null-window search (ProbCut, table cut-offs, every move against the
+// same bound) and the principal-variation search (hand-over to the endgame,
+// the first move with the full window, the later ones tested by null
+// windows) share this body.
+template <bool PV>
+int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,
+                                    int switchEmpties, int32_t& margin)
 {
     margin = ScoreInfinity;
     if (IsAborted()) return alpha; // meaningless; the caller discards it
+    if constexpr (PV) {
+        if (switchEmpties > 0 && Empties == switchEmpties) {
+            Selectivity = ScoreInfinity;
+            int32_t endMargin;
+            const int32_t v = EndSearchPV(alpha / DiscValue - 2, beta / DiscValue + 2, passed, endMargin);
+            Selectivity = ScoreInfinity;
+            return DiscsToMidgame(v);
+        }
+        ++NodeCount;
+        // A negative depth (a caller asking for less than nothing) is a leaf too.
+        if (depth <= 0) return Evaluate();
+    }
+
     int32_t a = alpha, b = beta;
     int hashMove = 0;
     if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
-        const int32_t v = e->Value, eMargin = e->Margin;
-        if (e->Depth == depth && e->DiscFlag == 0 && (selective || eMargin == ScoreInfinity)) {
-            if (e->UpperBound && v < b) {
-                b = v;
-                if (b <= a) {
-                    margin = eMargin;
-                    return b;
-                }
-            }
-            if (e->LowerBound && v > a) {
-                a = v;
-                if (a >= b) {
-                    margin = eMargin;
-                    return a;
-                }
+        // The principal variation takes only the entry's move.
+        if (!PV && e->Depth == depth && e->DiscFlag == 0 && (selective || e->Margin == ScoreInfinity)) {
+            int32_t cut;
+            if (TableCutoff(*e, a, b, cut)) {
+                margin = e->Margin;
+                return cut;
             }
         }
         hashMove = e->BestMove;
     }
     if (depth > 6) PumpMessages();
-    if (depth <= std::max(Evaluation->NoHashDepth, 0)) return SearchNoHash(alpha, beta, depth, passed);
 
-    if (selective && depth >= 4) {
-        const int s = 2 * (depth / 8) + 2 + (depth % 2);
-        int32_t highBound;
-        ProbCutBounds(depth, s, beta, margin, highBound);
-        if (beta < 1999999800 && highBound > -ScoreInfinity) {
-            int32_t discard;
-            const int32_t v = NullWindowSearch(highBound - 1, highBound, s, passed, false, discard);
-            if (v >= highBound) return beta;
+    if constexpr (!PV) {
+        if (depth <= std::max(Evaluation->NoHashDepth, 0)) return SearchNoHash(alpha, beta, depth, passed);
+        if (selective && depth >= 4) {
+            const int s = 2 * (depth / 8) + 2 + (depth % 2);
+            int32_t highBound;
+            ProbCutBounds(depth, s, beta, margin, highBound);
+            if (beta < 1999999800 && highBound > -ScoreInfinity) {
+                int32_t discard;
+                const int32_t v = MidgameNode<false>(highBound - 1, highBound, s, passed, false, 0, discard);
+                if (v >= highBound) return beta;
+            }
         }
+        ++NodeCount;
     }
 
-    ++NodeCount;
     TMoveList list;
     GenerateMovesHashed(list);
     if (!list.First()) {
         if (passed) return GameEndValue();
-        ToggleSideKeys();
-        SwitchPlayer();
-        const int32_t v = -NullWindowSearch(-beta, -alpha, depth, true, selective, margin);
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
+        return AfterPass([&] { return MidgameNode<PV>(-beta, -alpha, depth, true, selective, switchEmpties, margin); });
     }
 
-    // Enhanced transposition cut-off: a child already known to fail low
-    // for the opponent cuts this node without a search.
-    for (TMoveRecord* r = list.First(); r; r = r->Next) {
-        const THashEntry* e = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
-        if (!e || e->Depth != depth - 1) continue;
-        ++NodeCount;
-        const int32_t v = e->Value, eMargin = e->Margin;
-        if (e->UpperBound && e->DiscFlag == 0 && (selective || eMargin == ScoreInfinity) && -v >= b) {
-            margin = std::min(margin, eMargin);
-            return -v;
+    if constexpr (!PV) {
+        // Enhanced transposition cut-off: a child already known to fail low
+        // for the opponent cuts this node without a search.
+        const THashEntry* cut = ChildCutoff(
+            list, [&](const THashEntry& h) { return h.Depth == depth - 1; },
+            [&](const THashEntry& h) {
+                return h.UpperBound && h.DiscFlag == 0 && (selective || h.Margin == ScoreInfinity) && -h.Value >= b;
+            });
+        if (cut) {
+            margin = std::min(margin, cut->Margin);
+            return -cut->Value;
         }
     }
 
-    if (Empties < 15) OrderByMobility(list);
+    if (Empties < (PV ? 16 : 15)) OrderByMobility(list);
     else OrderByShallowSearch(list, depth);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
-    int32_t best = -ScoreInfinity;
+    int32_t best = -ScoreInfinity, mu = ScoreInfinity;
     int bestMove = hashMove;
-    int32_t mu = ScoreInfinity;
-    for (TMoveRecord* r = list.First(); r && a < b; r = r->Next) {
+    TMoveRecord* r = list.First();
+    if constexpr (PV) {
+        MakeMove(*r);
+        SwitchPlayer();
+        best = -MidgameNode<true>(-b, -a, depth - 1, false, selective, switchEmpties, mu);
+        SwitchPlayer();
+        UndoMove(*r);
+        bestMove = r->Square;
+        a = best; // later moves are tested against the first, even below alpha
+        r = r->Next;
+    }
+    for (; r && a < b; r = r->Next) {
+        if (PV && IsAborted()) break;
         MakeMove(*r);
         SwitchPlayer();
         int32_t c;
-        const int32_t v = -NullWindowSearch(-a - 1, -a, depth - 1, false, selective, c);
+        int32_t v = -MidgameNode<false>(-a - 1, -a, depth - 1, false, selective, 0, c);
+        if (PV && a < v && v < b) v = -MidgameNode<true>(-b, -v, depth - 1, false, selective, switchEmpties, c);
         SwitchPlayer();
         UndoMove(*r);
         mu = std::min(mu, c);
@@ -205,76 +208,16 @@ int32_t TOthelloEngine::NullWindowSearch(int32_t alpha, int32_t beta, int depth,
     return best;
 }
 
-int32_t TOthelloEngine::PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,
-                                 int switchEmpties, int32_t& margin)
+int32_t TOthelloEngine::NullWindowSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective,
+                                         int32_t& margin)
 {
-    margin = ScoreInfinity;
-    if (IsAborted()) return alpha; // meaningless; the caller discards it
-    if (switchEmpties > 0 && Empties == switchEmpties) {
-        Selectivity = ScoreInfinity;
-        int32_t endMargin;
-        const int32_t v = EndSearchPV(alpha / DiscValue - 2, beta / DiscValue + 2, passed, endMargin);
-        Selectivity = ScoreInfinity;
-        return DiscsToMidgame(v);
-    }
-    ++NodeCount;
-    // A negative depth (a caller asking for less than nothing) is a leaf too.
-    if (depth <= 0) return Evaluate();
+    return MidgameNode<false>(alpha, beta, depth, passed, selective, 0, margin);
+}
 
-    int32_t a = alpha;
-    const int32_t b = beta;
-    int bestMove = 0;
-    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) bestMove = e->BestMove;
-    if (depth > 6) PumpMessages();
-
-    TMoveList list;
-    GenerateMovesHashed(list);
-    if (!list.First()) {
-        if (passed) return GameEndValue();
-        ToggleSideKeys();
-        SwitchPlayer();
-        const int32_t v = -PVSearch(-beta, -alpha, depth, true, selective, switchEmpties, margin);
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
-    }
-
-    if (Empties < 16) OrderByMobility(list);
-    else OrderByShallowSearch(list, depth);
-    if (bestMove != 0 && list.First()->Square != bestMove) MoveToFront(list, bestMove);
-
-    TMoveRecord* r = list.First();
-    int32_t c;
-    MakeMove(*r);
-    SwitchPlayer();
-    int32_t v = -PVSearch(-b, -a, depth - 1, false, selective, switchEmpties, c);
-    SwitchPlayer();
-    UndoMove(*r);
-    int32_t mu = c;
-    bestMove = r->Square;
-    int32_t best = v;
-    a = best; // later moves are tested against the first, even below alpha
-
-    for (r = r->Next; r && a < b && !IsAborted(); r = r->Next) {
-        MakeMove(*r);
-        SwitchPlayer();
-        v = -NullWindowSearch(-a - 1, -a, depth - 1, false, selective, c);
-        if (a < v && v < b) v = -PVSearch(-b, -v, depth - 1, false, selective, switchEmpties, c);
-        SwitchPlayer();
-        UndoMove(*r);
-        mu = std::min(mu, c);
-        if (IsAborted()) break;
-        if (v > best) {
-            best = v;
-            bestMove = r->Square;
-            if (best > a) a = best;
-        }
-    }
-    if (!IsAborted())
-        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(depth), alpha, beta, best,
-                         static_cast<uint8_t>(bestMove), mu, 0);
-    margin = mu;
-    return best;
+int32_t TOthelloEngine::PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int switchEmpties,
+                                 int32_t& margin)
+{
+    return MidgameNode<true>(alpha, beta, depth, passed, selective, switchEmpties, margin);
 }
 
 } // namespace kelvaris

@@ -52,12 +52,8 @@ void TMorvikEngine::MakeMove(TMoveRecord& rec)
         Board[f] = me;
         unrolled::FlipFewOrMany<4, 8>(Links[f], LinkCount[f], s);
     }
-    OwnDiscs += n + 1;
-    OtherDiscs -= n;
-    --Empties;
-    UnlinkEmpty(sq);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    CountMove(sq, n);
+    ToggleMoveKeys(rec);
 }
 
 void TMorvikEngine::UndoMove(TMoveRecord& rec)
@@ -76,12 +72,8 @@ void TMorvikEngine::UndoMove(TMoveRecord& rec)
         Board[f] = opp;
         unrolled::FlipSquare<MinLinks, MaxLinks>(Links[f], LinkCount[f], s);
     }
-    OwnDiscs -= n + 1;
-    OtherDiscs += n;
-    ++Empties;
-    RelinkEmpty(sq);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    UncountMove(sq, n);
+    ToggleMoveKeys(rec);
 }
 
 void TMorvikEngine::MakeMoveQuick(TMoveRecord& rec) { unrolled::QuickMake<MinLinks, MaxLinks>(*this, rec); }

@@ -55,16 +55,6 @@ bool TOthello8x8PatternEngine::TimeCheck()
     return Aborted.load(std::memory_order_relaxed);
 }
 
-void TOthello8x8PatternEngine::EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept,
-                                                   double& sigma) const
-{
-    const auto& c = Evaluation->EndgameModel;
-    const double e = empties, s = shallow;
-    slope = c[0] + c[3] * e + c[6] * e + c[9] * s;
-    intercept = c[1] + c[4] * e + c[7] * e + c[10] * s;
-    sigma = c[2] + c[5] * e + c[8] * e + c[11] * s;
-}
-
 int32_t TOthello8x8PatternEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
     return SelectiveEndSearch(alpha, beta, passed, margin, 1);

@@ -109,7 +109,6 @@ public:
     int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int32_t EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
-    void EndgameProbCutModel(int empties, int shallow, double& slope, double& intercept, double& sigma) const;
     void OrderEndgameMoves(TMoveList& list, double threshold);
     // NegaScout with the table, midgame units: ordering and ProbCut tests.
     int ShallowSearch(int depth, int alpha, int beta, bool passed);
@@ -139,7 +138,6 @@ private:
     uint64_t PackedEmpties() const;
     unsigned QuadrantParity() const;
     bool StabilityCutLow(int alpha, int& bound) const;
-    bool StabilityCutHigh(int beta, int& bound) const;
     void SwapBitboardsAndCounts()
     {
         const uint64_t b = OwnBits;

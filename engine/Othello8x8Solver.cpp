@@ -144,17 +144,6 @@ bool TOthello8x8PatternEngine::StabilityCutLow(int alpha, int& bound) const
     return true;
 }
 
-bool TOthello8x8PatternEngine::StabilityCutHigh(int beta, int& bound) const
-{
-    if (beta > 0) return false;
-    if (beta >= -50 && OwnDiscs - OtherDiscs < beta + 24) return false;
-    const int threshold = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
-    const int v = 2 * CountStableDiscs(OwnBits, OppBits, threshold) - 64;
-    if (v < beta) return false;
-    bound = v;
-    return true;
-}
-
 void TOthello8x8PatternEngine::BuildBitboards()
 {
     uint64_t own = 0, opp = 0;

@@ -258,12 +258,8 @@ void TOthelloEngine::MakeMove(TMoveRecord& rec)
     const int8_t me = SideToMove;
     Board[rec.Square] = me;
     for (int i = 0; i < rec.FlipCount; ++i) Board[rec.Flipped[i]] = me;
-    OwnDiscs += rec.FlipCount + 1;
-    OtherDiscs -= rec.FlipCount;
-    --Empties;
-    UnlinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    CountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 void TOthelloEngine::MakeMoveParity(TMoveRecord& rec)
@@ -274,12 +270,8 @@ void TOthelloEngine::MakeMoveParity(TMoveRecord& rec)
 
 void TOthelloEngine::MakeMoveQuick(TMoveRecord& rec)
 {
-    OwnDiscs += rec.FlipCount + 1;
-    OtherDiscs -= rec.FlipCount;
-    --Empties;
-    UnlinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    CountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 void TOthelloEngine::UndoMove(TMoveRecord& rec)
@@ -287,22 +279,14 @@ void TOthelloEngine::UndoMove(TMoveRecord& rec)
     const int8_t opp = OtherSide;
     Board[rec.Square] = Empty;
     for (int i = 0; i < rec.FlipCount; ++i) Board[rec.Flipped[i]] = opp;
-    OwnDiscs -= rec.FlipCount + 1;
-    OtherDiscs += rec.FlipCount;
-    ++Empties;
-    RelinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    UncountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 void TOthelloEngine::UndoMoveQuick(TMoveRecord& rec)
 {
-    OwnDiscs -= rec.FlipCount + 1;
-    OtherDiscs += rec.FlipCount;
-    ++Empties;
-    RelinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    UncountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 void TOthelloEngine::UndoMoveParity(TMoveRecord& rec)

@@ -77,6 +77,27 @@ public:
         HashLock ^= HashTable->SideKey[1];
     }
     void RestoreSideKeys() { ToggleSideKeys(); }
+    // The bookkeeping of a move besides the board and the patterns: disc
+    // counts and the empty list, and the keys where a table is read.
+    void CountMove(int square, int flips)
+    {
+        OwnDiscs += flips + 1;
+        OtherDiscs -= flips;
+        --Empties;
+        UnlinkEmpty(square);
+    }
+    void UncountMove(int square, int flips)
+    {
+        OwnDiscs -= flips + 1;
+        OtherDiscs += flips;
+        ++Empties;
+        RelinkEmpty(square);
+    }
+    void ToggleMoveKeys(const TMoveRecord& rec)
+    {
+        HashIndex ^= rec.HashDelta[0];
+        HashLock ^= rec.HashDelta[1];
+    }
     int CountMoves();
     // Plays a legal square, or a pass (PassMove, not checked), for the side
     // to move; the keys follow and the other side is to move. False, with
@@ -106,6 +127,61 @@ public:
     // Black minus white, empty squares to the winner.
     int FinalScore() const;
 
+    // --- cut-offs and the pass, shared by every search ------------------------
+    // A table entry of the node's own depth narrows the window; true when
+    // the window closes, with the value to return in `cut`.
+    static bool TableCutoff(const THashEntry& h, int32_t& a, int32_t& b, int32_t& cut)
+    {
+        if (h.UpperBound && h.Value < b) {
+            b = h.Value;
+            if (b <= a) {
+                cut = b;
+                return true;
+            }
+        }
+        if (h.LowerBound && h.Value > a) {
+            a = h.Value;
+            if (a >= b) {
+                cut = a;
+                return true;
+            }
+        }
+        return false;
+    }
+    // Enhanced transposition cut-off: every child whose entry `counts` is
+    // one node; the first whose entry `cuts` is returned (else nullptr).
+    template <class Counts, class Cuts>
+    const THashEntry* ChildCutoff(const TMoveList& list, Counts&& counts, Cuts&& cuts)
+    {
+        for (const TMoveRecord* r = list.First(); r; r = r->Next) {
+            const THashEntry* h = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
+            if (!h || !counts(*h)) continue;
+            ++NodeCount;
+            if (cuts(*h)) return h;
+        }
+        return nullptr;
+    }
+    // The pass: the other side searches the same position. The searches
+    // that read the table toggle the side keys around it.
+    template <class Search>
+    int32_t AfterPass(Search&& search)
+    {
+        ToggleSideKeys();
+        SwitchPlayer();
+        const int32_t v = -search();
+        SwitchPlayer();
+        RestoreSideKeys();
+        return v;
+    }
+    template <class Search>
+    int32_t AfterPassWithoutKeys(Search&& search)
+    {
+        SwitchPlayer();
+        const int32_t v = -search();
+        SwitchPlayer();
+        return v;
+    }
+
     // --- midgame search (MidgameSearch.cpp), midgame units -----------------
     int32_t PVSearch(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int switchEmpties,
                      int32_t& margin);
@@ -113,17 +189,22 @@ public:
     int32_t SearchNoHash(int32_t alpha, int32_t beta, int depth, bool passed);
     int32_t SearchDepth1(int32_t alpha, int32_t beta, int depth, bool passed);
     void ProbCutBounds(int depth, int shallowDepth, int32_t beta, int32_t& margin, int32_t& highBound);
-    void MidgameProbCutModel(int depth, int shallowDepth, double& slope, double& intercept, double& sigma) const;
+    // The body of PVSearch (PV) and NullWindowSearch.
+    template <bool PV>
+    int32_t MidgameNode(int32_t alpha, int32_t beta, int depth, bool passed, bool selective, int switchEmpties,
+                        int32_t& margin);
     // Value of a finished game from the side to move, midgame units.
     int32_t GameEndValue() const { return FinalDiscValue() * DiscValue; }
 
     // --- generic endgame search (EndgameSearch.cpp), disc units ------------
+    // The body of EndSearchPV (PV) and EndSearchScout.
+    template <bool PV>
+    int32_t EndNode(int32_t alpha, int32_t beta, bool passed, int32_t& margin);
     int32_t SolveExact(int32_t alpha, int32_t beta, bool passed);
     int32_t SolveWithHash(int32_t alpha, int32_t beta, bool passed);
     int32_t SolveSmall(int32_t alpha, int32_t beta, bool passed);
     int32_t SolveTwoEmpties(int32_t alpha, int32_t beta, bool passed);
     void UndoFlips(const TMoveRecord& rec);
-    void EndgameProbCutModel(double& slope, double& intercept, double& sigma, int deepDepth, int shallowDepth) const;
     // Value of a finished game from the side to move, discs.
     int32_t FinalDiscValue() const
     {
@@ -177,7 +258,6 @@ public:
     int64_t Ticks() const;
     // Runs the application's message pump, at most every few milliseconds.
     void PumpMessages();
-    bool IsCutSquare(int square) const { return square >= 0 && square < BoardCells && CutSquare[square]; }
 
     // Empty-list helpers, shared by every variant of make and undo.
     void UnlinkEmpty(int square)

@@ -122,12 +122,8 @@ void TOthelloPatternEngine::MakeMove(TMoveRecord& rec)
         Board[f] = me;
         ApplyLinks(f, &TPatternLink::FlipDelta, me);
     }
-    OwnDiscs += rec.FlipCount + 1;
-    OtherDiscs -= rec.FlipCount;
-    --Empties;
-    UnlinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    CountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 void TOthelloPatternEngine::UndoMove(TMoveRecord& rec)
@@ -141,12 +137,8 @@ void TOthelloPatternEngine::UndoMove(TMoveRecord& rec)
         Board[f] = opp;
         ApplyLinks(f, &TPatternLink::FlipDelta, -me);
     }
-    OwnDiscs -= rec.FlipCount + 1;
-    OtherDiscs += rec.FlipCount;
-    ++Empties;
-    RelinkEmpty(rec.Square);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    UncountMove(rec.Square, rec.FlipCount);
+    ToggleMoveKeys(rec);
 }
 
 // The quick pair moves only the indexes and the counts: the one-ply search

@@ -49,12 +49,8 @@ void TTalsenEngine::MakeMove(TMoveRecord& rec)
         Board[f] = me;
         unrolled::FlipFewOrMany<4, 8>(Links[f], LinkCount[f], s);
     }
-    OwnDiscs += n + 1;
-    OtherDiscs -= n;
-    --Empties;
-    UnlinkEmpty(sq);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    CountMove(sq, n);
+    ToggleMoveKeys(rec);
 }
 
 void TTalsenEngine::UndoMove(TMoveRecord& rec)
@@ -73,12 +69,8 @@ void TTalsenEngine::UndoMove(TMoveRecord& rec)
         Board[f] = opp;
         unrolled::FlipLinks<8>(Links[f], s);
     }
-    OwnDiscs -= n + 1;
-    OtherDiscs += n;
-    ++Empties;
-    RelinkEmpty(sq);
-    HashIndex ^= rec.HashDelta[0];
-    HashLock ^= rec.HashDelta[1];
+    UncountMove(sq, n);
+    ToggleMoveKeys(rec);
 }
 
 // Every square has 4, 5, 6 or 8 links.

@@ -27,9 +27,9 @@ inline constexpr double NoBookValue = -2e9;
 
 struct TNode {
     bool IsLink = false;
-    int32_t Move = 0;          // in the parent's orientation; PassMove for a pass
-    int32_t LinkSym = 0;       // link: symmetry from the link's orientation to the target's
-    uint8_t LineLength = 0;    // 4 searched leaf, 0 exact game end, else chosen child's + 1
+    int32_t Move = 0;               // in the parent's orientation; PassMove for a pass
+    int32_t LinkSym = 0;            // link: symmetry from the link's orientation to the target's
+    uint8_t LineLength = 0;         // 4 searched leaf, 0 exact game end, else chosen child's + 1
     double LeafScore = NoBookValue; // discs, view of the player who moved into the node
     double Value = NoBookValue;     // negamax value, same view
     TNode* FirstChild = nullptr;    // for a link: the target
@@ -78,7 +78,6 @@ public:
         return node->FirstChild ? node->FirstChild->FirstChild : nullptr; // unresolved while loading
     }
     static bool IsLeaf(const TNode* node) { return Children(node) == nullptr; }
-    static bool HasChildren(const TNode* node) { return Children(node) != nullptr; }
     size_t NodeCount() const { return Nodes.size(); }
 
     // --- the book's own rules ----------------------------------------------

@@ -145,7 +145,7 @@ double TGameInfo::GetEngineMove(bool useBook, int& move, int64_t& elapsed, bool&
         v = Engine->ThinkTimed(move, elapsed, depthReached);
     }
     elapsed = GetTickCount64() - t0;
-    return v / 1000000.0;
+    return v / double(DiscValue);
 }
 
 void TGameInfo::StopAnalysis()
@@ -185,7 +185,7 @@ void TGameInfo::Analyse()
         for (int k = 0; k < n; ++k) {
             if (AbortAnalysis.load()) break;
             int move = 0;
-            const double v = Engine->ThinkFixed(settings, move) / 1000000.0;
+            const double v = Engine->ThinkFixed(settings, move) / double(DiscValue);
             if (v > best) {
                 best = v;
                 bestMove = move;

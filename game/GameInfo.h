@@ -19,8 +19,8 @@ class TOthelloEngine;
 class TGameInfo;
 
 struct TGameMove {
-    int8_t Side = 0;     // the side that played the ply
-    int32_t Square = 0;  // PassMove for a pass
+    int8_t Side = 0;    // the side that played the ply
+    int32_t Square = 0; // PassMove for a pass
 };
 
 // (Sender, move, depth, score in discs for the side to move, best move so far)
@@ -99,7 +99,6 @@ public:
     int32_t LastMove = PassMove;
 
 private:
-    void RecordPly(int square);
     void Refresh();
     bool PlayOnEngine(int square); // false when the square is not legal
 

@@ -60,8 +60,8 @@ TEST(MidgameSearch, FinishedGameValue)
         int32_t expected;
     };
     // Full boards, and a board of black discs only with 6 squares empty.
-    for (const Case& c : {Case{40, 24, Black, 16}, Case{40, 24, White, -16}, Case{32, 32, Black, 0},
-                          Case{58, 0, White, -64}}) {
+    for (const Case& c :
+         {Case{40, 24, Black, 16}, Case{40, 24, White, -16}, Case{32, 32, Black, 0}, Case{58, 0, White, -64}}) {
         TBoard b;
         e->InitFrame(b);
         int k = 0;
@@ -115,12 +115,14 @@ TEST(MidgameSearch, ProbCutBoundsTableModelAndLimits)
 
     // Unusable entries (slope above 3, or zero) and depths past the table:
     // the model, with its sigma widened by 1.4.
-    double a, b, s;
     for (auto [depth, entry] : {std::pair{6, TNpcEntry{3.5, 0.5, 2.0}}, std::pair{6, TNpcEntry{0, 0.5, 2.0}},
                                 std::pair{40, TNpcEntry{1.0, 0.5, 2.0}}}) {
         if (depth < NpcDepths) ev.Npc(4, depth, 2) = entry;
         e->ProbCutBounds(depth, 2, 0, margin, high);
-        e->MidgameProbCutModel(depth, 2, a, b, s);
+        const auto& c = ev.MidgameModel;
+        const double E = e->Empties;
+        const double a = c[0] + c[3] * E + c[6] * depth + c[9] * 2, b = c[1] + c[4] * E + c[7] * depth + c[10] * 2,
+                     s = (c[2] + c[5] * E + c[8] * depth + c[11] * 2) * 1.4;
         EXPECT_EQ(margin, static_cast<int32_t>(std::nearbyint(s * 1e6)));
         EXPECT_EQ(high, static_cast<int32_t>(std::nearbyint((s * 1e6 - b * 1e6) / a)));
     }
@@ -213,7 +215,8 @@ TEST(MidgameSearch, PatternEngineEqualsNegamaxWithoutSelectivity)
                 EXPECT_EQ(e.PVSearch(-ScoreInfinity, ScoreInfinity, depth, false, false, -1, margin), truth)
                     << evaluation->Name << " depth " << depth;
                 const int32_t a = truth - static_cast<int32_t>(rng() % 3000000);
-                EXPECT_TRUE(FailSoft(e.PVSearch(a, a + 1500000, depth, false, false, -1, margin), a, a + 1500000, truth));
+                EXPECT_TRUE(
+                    FailSoft(e.PVSearch(a, a + 1500000, depth, false, false, -1, margin), a, a + 1500000, truth));
                 EXPECT_TRUE(FailSoft(e.NullWindowSearch(a, a + 1, depth, false, false, margin), a, a + 1, truth));
             }
         }
