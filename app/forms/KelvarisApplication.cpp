@@ -22,6 +22,18 @@ bool TKelvarisApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+void HandleException(std::exception_ptr e)
+{
+    if (!TKelvarisApplication::ShowsExceptions) std::rethrow_exception(e);
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        ShowException(x);
+    } catch (...) {
+        ShowExceptionText(QStringLiteral("unknown error"));
+    }
+}
+
 void ShowExceptionText(const QString& message)
 {
     ShowKelvarisMessage(KelvarisForm, QStringLiteral("Exception : ") + message);

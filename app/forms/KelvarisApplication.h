@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <utility>
 
 namespace kelvaris {
 
@@ -19,6 +20,22 @@ public:
     // checks); on, they end in the message window.
     static inline bool ShowsExceptions = true;
 };
+
+// Hands an exception to the error handler: shown in the message window, or
+// thrown on when the handler is off (ShowsExceptions).
+void HandleException(std::exception_ptr e);
+
+// Runs work and hands an exception it throws to the error handler at once,
+// so that it never unwinds through Qt's own frames, which do not clean up
+// behind it. The program's slots and event handlers run their work so.
+template <class F> void Guarded(F&& work)
+{
+    try {
+        std::forward<F>(work)();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
 
 // "Exception : " + the message, shown modally in a message window owned by
 // the main window when there is one.

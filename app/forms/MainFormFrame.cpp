@@ -25,6 +25,7 @@
 #include "BoardForm_U.h"
 #include "CaptionIds.h"
 #include "GameInfo.h"
+#include "KelvarisApplication.h"
 #include "MainData_U.h"
 #include "MainForm.h"
 #include "OthelloEngine.h"
@@ -73,7 +74,7 @@ void TKelvarisForm::CreateFrame()
     pnlGameInformations->setProperty(TagProperty, CaptionTagBase + 32);
     connect(pnlGameInformations, &TRollPanel::RollChanged, this, [this] {
         // The layout gives the board panel its new width first.
-        QTimer::singleShot(0, this, [this] { FormResize(); });
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormResize(); }); });
     });
 
     spShowTime = new QGroupBox("Time", pnlGameInformations);
@@ -145,7 +146,7 @@ void TKelvarisForm::CreateFrame()
     spBtnForce->setObjectName("spBtnForce");
     spBtnForce->setProperty(TagProperty, CaptionTagBase + 37);
     spBtnForce->hide();
-    connect(spBtnForce, &QPushButton::clicked, this, &TKelvarisForm::spBtnForceClick);
+    connect(spBtnForce, &QPushButton::clicked, this, [this] { Guarded([this] { spBtnForceClick(); }); });
     loadProgressBar = new QProgressBar(spGaugeBox);
     loadProgressBar->setObjectName("loadProgressBar");
     loadProgressBar->hide();
@@ -264,17 +265,17 @@ void TKelvarisForm::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, &TKelvarisForm::ReleaseSplash);
     try {
         FormShow();
-    } catch (const std::exception& e) {
-        // Thrown on through the event loop once the window is on the screen:
-        // an error escaping the show itself would leave the window unshown.
-        QTimer::singleShot(0, this, [message = std::string(e.what())] { throw std::runtime_error(message); });
+    } catch (...) {
+        // Reported once the window is on the screen: an error escaping the
+        // show itself would leave the window unshown.
+        QTimer::singleShot(0, this, [e = std::current_exception()] { HandleException(e); });
     }
 }
 
 void TKelvarisForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (Shown) FormResize();
+    if (Shown) Guarded([this] { FormResize(); });
 }
 
 bool TKelvarisForm::event(QEvent* event)

@@ -18,6 +18,9 @@ cp "$data"/Kelvaris.qdb "$data"/Languages.qdb "$data"/Skins.qdb "$work"/
 chmod u+w "$work"/*.qdb
 for folder in Morvik Talsen Bot10x10 Bot8x8Oct; do ln -s "$data/$folder" "$work/$folder"; done
 mkdir "$work/books"
+# Under LeakSanitizer: what the desktop libraries keep at exit is theirs.
+printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 sql() { python3 -c 'import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
@@ -31,10 +34,11 @@ sql "UPDATE USER_OPTIONS SET LANGUAGE_ID = 1, HASH_ID = 1, FORM_LEFT = 0, FORM_T
 
 cat >"$work/session.sh" <<'INNER'
 set -euo pipefail
-cd "$1"
-"$2" >"$1/program.log" 2>&1 &
+folder=$1
+cd "$folder"
+"$2" >"$folder/program.log" 2>&1 &
 pid=$!
-fail() { echo "FAIL: $*"; cat "$1/program.log" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; exit 1; }
+fail() { echo "FAIL: $*"; cat "$folder/program.log" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; exit 1; }
 
 # The main window: the visible "Kelvaris v. 2.0" window wider than the splash.
 window=""
@@ -73,7 +77,7 @@ for _ in $(seq 1 120); do
   sleep 0.25
 done
 if kill -0 "$pid" 2>/dev/null; then fail "the window did not close within 30 s"; fi
-wait "$pid" || fail "the program exited with $?"
+wait "$pid" || { status=$?; fail "the program exited with $status"; }
 INNER
 
 xvfb-run -a -s "-screen 0 1600x900x24" bash "$work/session.sh" "$work" "$program"

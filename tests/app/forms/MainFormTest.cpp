@@ -300,12 +300,9 @@ TEST_F(WindowTest, UnknownEngineKeyIsAFailedBuild)
     Data.Exec("Kelvaris.qdb", "UPDATE ENGINES SET NAME = 'NOBODY' WHERE ID = 1");
     TKelvarisForm& w = ShowWindow();
     TOthelloEngine* engine = w.MainEngine.get();
-    try {
-        w.action_Talsen8x8->trigger();
-        ADD_FAILURE() << "built";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("NOBODY"), std::string::npos) << e.what();
-    }
+    const QStringList shown = CollectMessages([&] { w.action_Talsen8x8->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("NOBODY")) << Text(shown[0]);
     EXPECT_EQ(w.MainEngine.get(), engine);
     EXPECT_TRUE(w.action_Morvik8x8->isChecked());
     EXPECT_EQ(Setting("ENGINE_ID"), "2");

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <stdexcept>
 
 #include "FrmAbout.h"
+#include "RollPanel.h"
 #include "SplashScreen_U.h"
 #include "WindowFixture.h"
 
@@ -31,28 +33,26 @@ public slots:
 TEST_F(WindowTest, ExceptionInASlotReachesTheMessageWindowAndTheProgramGoesOn)
 {
     TKelvarisForm& w = ShowWindow();
-    QWidget panel;
-    auto* failing = new QPushButton("fail", &panel);
-    auto* silent = new QPushButton("silent", &panel);
-    auto* working = new QPushButton("work", &panel);
-    silent->move(0, 40);
-    working->move(0, 80);
-    QObject::connect(failing, &QPushButton::clicked, [] { throw std::runtime_error("the disc fell off"); });
-    QObject::connect(silent, &QPushButton::clicked, [] { throw std::runtime_error(""); });
-    int worked = 0;
-    QObject::connect(working, &QPushButton::clicked, [&worked] { ++worked; });
-    panel.resize(200, 140);
-
+    QObject owner;
+    int later = 0;
     const QStringList shown = CollectMessages([&] {
-        ClickAsAPerson(failing);
-        ClickAsAPerson(silent);
-        ClickAsAPerson(working);
+        // Slots that nothing of the program's own guards: the event loop's
+        // handler is the last net.
+        QTimer::singleShot(0, &owner, [] { throw std::runtime_error("the disc fell off"); });
+        QTimer::singleShot(5, &owner, [] { throw std::runtime_error(""); });
+        QTimer::singleShot(10, &owner, [&later] { ++later; });
+        QTest::qWait(200);
     });
-    EXPECT_EQ(shown, QStringList({"Exception : the disc fell off", "Exception : "}));
-    EXPECT_EQ(worked, 1);
+    QStringList sorted = shown;
+    sorted.sort();
+    EXPECT_EQ(sorted, QStringList({"Exception : ", "Exception : the disc fell off"}));
+    EXPECT_EQ(later, 1);
     // The message window was the main window's and is gone again.
     for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TKelvarisMessage*>(top), nullptr);
     EXPECT_TRUE(w.isVisible());
+    // A command clicked after it still runs.
+    ClickAsAPerson(w.pnlGameInformations->RollButton);
+    EXPECT_TRUE(w.pnlGameInformations->RolledUp());
 }
 
 TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
