@@ -35,17 +35,6 @@ template <class F> struct TFinally {
 };
 template <class F> TFinally(F) -> TFinally<F>;
 
-// A command handler shows its error in the message window and the program
-// goes on, as every error that reaches the event loop.
-template <class F> void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
-}
-
 play::TBusy BusyOf(const TKelvarisForm& w) { return {w.Searching, w.Learning, w.ImprovingBook}; }
 
 } // namespace
