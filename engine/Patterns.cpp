@@ -8,7 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform.h"
 
@@ -39,11 +41,27 @@ class TInputFile {
 public:
     explicit TInputFile(const fs::path& path)
     {
-        File = std::fopen(path.c_str(), "rb");
-        if (!File) Fail(path, errno);
-        struct stat st;
-        if (fstat(fileno(File), &st) != 0) Fail(path, errno);
-        if (!S_ISREG(st.st_mode)) Fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        // Opened without blocking and checked before the first read: a named
+        // pipe or a device in a file's place would otherwise wait for ever.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) Fail(path, errno);
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            Fail(path, error);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            if (S_ISDIR(st.st_mode)) Fail(path, EISDIR);
+            throw std::runtime_error("Cannot open file " + Quoted(path) + ". It is not a regular file");
+        }
+        File = ::fdopen(fd, "rb");
+        if (!File) {
+            const int error = errno;
+            ::close(fd);
+            Fail(path, error);
+        }
         Size = static_cast<int64_t>(st.st_size);
     }
     ~TInputFile()

@@ -21,6 +21,7 @@ namespace kelvaris {
 
 class TOthelloEngine;
 class TBook;
+struct TBookReader;
 
 // "No value" of book values (discs).
 inline constexpr double NoBookValue = -2e9;
@@ -159,6 +160,8 @@ private:
     void ResetScores(TNode* node);
     void NegamaxNode(TNode* node);
     void CreateLinks(TNode* node, TBookBoard& board);
+    // Reads a whole tree from the reader; the book changes only when it is whole.
+    void LoadTree(TBookReader& in);
     void DropChanges();
     TBookSearcher& NeedSearcher();
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <istream>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -60,38 +60,58 @@ void WriteNode(std::vector<uint8_t>& out, const TNode* node)
     }
 }
 
-struct TReader {
-    const uint8_t* Data;
-    size_t Size;
-    size_t Pos = 0;
+} // namespace
 
-    size_t Left() const { return Size - Pos; }
-    void Need(size_t n, const char* what) const
+// Reads the tree as it goes, from memory or from a file, so that a damaged
+// file fails at its first inconsistency having read no further. Size is
+// what the source holds; every count is checked against it before use.
+struct TBookReader {
+    std::istream* Stream = nullptr;
+    const uint8_t* Data = nullptr;
+    uint64_t Size = 0;
+    uint64_t Pos = 0;
+
+    uint64_t Left() const { return Size - Pos; }
+    void Need(uint64_t n, const char* what) const
     {
         if (Left() < n)
             throw TFormatError("the file ends in the middle of " + std::string(what) + " at byte " + std::to_string(Pos));
     }
+    void Take(uint8_t* out, size_t n, const char* what)
+    {
+        Need(n, what);
+        if (Stream) {
+            Stream->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+            if (Stream->gcount() != static_cast<std::streamsize>(n)) {
+                if (Stream->bad()) throw std::runtime_error("read error at byte " + std::to_string(Pos));
+                throw TFormatError("the file ends in the middle of " + std::string(what) + " at byte " +
+                                   std::to_string(Pos) + " (it shrank while it was read)");
+            }
+        } else {
+            std::memcpy(out, Data + Pos, n);
+        }
+        Pos += n;
+    }
     int32_t Int32(const char* what)
     {
-        Need(4, what);
+        uint8_t b[4];
+        Take(b, 4, what);
         uint32_t u = 0;
-        for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(Data[Pos + i]) << (8 * i);
-        Pos += 4;
+        for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(b[i]) << (8 * i);
         return static_cast<int32_t>(u);
     }
     double Double(const char* what)
     {
-        Need(8, what);
+        uint8_t b[8];
+        Take(b, 8, what);
         uint64_t u = 0;
-        for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(Data[Pos + i]) << (8 * i);
-        Pos += 8;
+        for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(b[i]) << (8 * i);
         double v;
         std::memcpy(&v, &u, sizeof v);
         return v;
     }
 };
 
-} // namespace
 
 // --- names and places ---------------------------------------------------------
 
@@ -177,7 +197,7 @@ namespace {
 // Reads one node list into parent, whose position is board (in the root's
 // orientation, as every node outside a link is). Every entry is checked
 // against the rules, so that nothing later meets an impossible tree.
-void ReadList(TBook& book, TReader& in, TNode* parent, TBookBoard& board, bool isRoot)
+void ReadList(TBook& book, TBookReader& in, TNode* parent, TBookBoard& board, bool isRoot)
 {
     const size_t at = in.Pos;
     const int32_t count = in.Int32("a count");
@@ -231,14 +251,21 @@ void ReadList(TBook& book, TReader& in, TNode* parent, TBookBoard& board, bool i
 
 void TBook::LoadFromBuffer(const uint8_t* data, size_t size)
 {
+    TBookReader in;
+    in.Data = data;
+    in.Size = size;
+    LoadTree(in);
+}
+
+void TBook::LoadTree(TBookReader& in)
+{
     // Built aside and swapped in only when whole: a bad file leaves the book as it was.
     TBook fresh(Name, BoardSize, BoardType, NegateFinal, nullptr);
-    TReader in{data, size};
     TBookBoard board;
     fresh.InitBoard(board);
     ReadList(fresh, in, fresh.Root, board, true);
-    if (in.Pos != size)
-        throw TFormatError(std::to_string(size - in.Pos) + " bytes after the end of the tree at byte " +
+    if (in.Pos != in.Size)
+        throw TFormatError(std::to_string(in.Size - in.Pos) + " bytes after the end of the tree at byte " +
                            std::to_string(in.Pos));
     fresh.CreateLinks();
     Nodes.swap(fresh.Nodes);
@@ -256,12 +283,18 @@ void TBook::LoadFromFile()
     if (!fs::is_regular_file(file, ec)) throw std::runtime_error("The book file " + file.string() + " is not a file");
     std::ifstream f(file, std::ios::binary);
     if (!f) throw std::runtime_error("Cannot open the book file " + file.string() + ": " + std::strerror(errno));
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) throw std::runtime_error("Cannot read the book file " + file.string());
+    const uintmax_t size = fs::file_size(file, ec);
+    if (ec) throw std::runtime_error("Cannot read the book file " + file.string() + ": " + ec.message());
+    TBookReader in;
+    in.Stream = &f;
+    in.Size = size;
     try {
-        LoadFromBuffer(bytes.data(), bytes.size());
+        LoadTree(in);
     } catch (const TFormatError& e) {
         throw std::runtime_error("The book file " + file.string() + " is damaged: " + e.what());
+    } catch (const std::runtime_error& e) {
+        if (f.bad()) throw std::runtime_error("Cannot read the book file " + file.string() + ": " + e.what());
+        throw;
     }
 }
 

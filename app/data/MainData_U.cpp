@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <limits>
 #include <stdexcept>
 
 #include "CaptionIds.h"
@@ -109,6 +110,55 @@ std::unique_ptr<QSqlQuery> Prepare(const QString& connection, const QString& fil
     if (!q->prepare(statement)) Fail(QString("%1: %2: %3").arg(file, statement, q->lastError().text()));
     return q;
 }
+
+// The value of a cell that must be a whole number: NULL, text, a real or a
+// blob in its place is no number at all, not zero.
+bool WholeNumber(const QVariant& v, qlonglong& out)
+{
+    if (v.isNull()) return false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        out = v.toLongLong();
+        return true;
+    case QMetaType::ULongLong: {
+        bool ok = false;
+        out = v.toLongLong(&ok);
+        return ok;
+    }
+    default: return false;
+    }
+}
+
+QString Shown(const QVariant& v)
+{
+    if (v.isNull()) return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::QString) return "\"" + v.toString() + "\"";
+    if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("a blob");
+    return v.toString();
+}
+
+// One cell, checked: a whole number from min to max, else one message that
+// names the file, the table, the column, the row and the value.
+void RequireWhole(const QString& file, const QString& table, const QString& row, const QString& column,
+                  const QVariant& v, qlonglong min, qlonglong max)
+{
+    qlonglong n = 0;
+    if (!WholeNumber(v, n) || n < min || n > max)
+        Fail(QString("%1: %2.%3%4 is %5; it must be a whole number from %6 to %7")
+                 .arg(file, table, column, row, Shown(v))
+                 .arg(min)
+                 .arg(max));
+}
+
+constexpr qlonglong Int16Min = -32768, Int16Max = 32767, Int32Max = 2147483647;
+constexpr qlonglong IdMin = std::numeric_limits<qlonglong>::min(), IdMax = std::numeric_limits<qlonglong>::max();
+// Depths count plies or empty squares: no board has more than 100.
+constexpr qlonglong MaxSearchDepth = 100;
+constexpr int MaxNameLength = 30;
 
 // The property that holds what a Delphi-style component calls its caption.
 const char* CaptionProperty(const QObject* o)
@@ -212,6 +262,7 @@ void TMainData::Open()
     qryAnimation = Prepare(SkinsDB, SkinsFile, "SELECT * FROM ANIMATIONS WHERE ID = :ANIMATION_ID ORDER BY COUNTER");
 
     // Rows the program would otherwise trust blindly.
+    CheckListRows();
     for (int row = 0; row < qryHashOptions.RowCount(); ++row) {
         bool ok = false;
         const double bigness = qryHashOptions.Value(row, "BIGNESS").toDouble(&ok);
@@ -237,6 +288,7 @@ void TMainData::Open()
     const QVariant id = first.value(0);
     first.finish();
     ReadSettingsRow(id);
+    CheckSettingsRow();
 
     struct TReference {
         const char* Column;
@@ -247,6 +299,98 @@ void TMainData::Open()
         if (ref.List->FindRow("ID", FieldInt(ref.Column)) < 0)
             Fail(QString("%1: the settings row's %2 %3 names no row of %4")
                      .arg(KelvarisFile, ref.Column, Field(ref.Column).toString(), ref.List->Table));
+    CheckWritable();
+}
+
+void TMainData::CheckListRows()
+{
+    auto rowOf = [](const TDataList& list, int row) {
+        return QString(" of row %1").arg(Shown(list.Value(row, "ID")));
+    };
+    auto whole = [&](const TDataList& list, int row, const char* column, qlonglong min, qlonglong max) {
+        RequireWhole(KelvarisFile, list.Table, rowOf(list, row), column, list.Value(row, column), min, max);
+    };
+    for (const TDataList* list : {&qryEngines, &qrySearchDefinitions, &qryHashOptions, &qryBookRandomness})
+        for (int row = 0; row < list->RowCount(); ++row)
+            RequireWhole(KelvarisFile, list->Table, QString(" in row %1").arg(row + 1), "ID", list->Value(row, "ID"),
+                         IdMin, IdMax);
+    for (int row = 0; row < qryEngines.RowCount(); ++row) {
+        for (const char* column : {"NAME", "FILENAME"}) {
+            const QVariant v = qryEngines.Value(row, column);
+            const QString text = v.toString();
+            // The evaluation name becomes a folder and file names: a path would lead anywhere.
+            const bool plain = v.typeId() == QMetaType::QString && text.size() <= MaxNameLength &&
+                               IsPlainBookName(text.toStdString());
+            if (!plain)
+                Fail(QString("%1: ENGINES.%2%3 is %4; it must be a plain name of at most %5 characters "
+                             "(no path, no \"..\")")
+                         .arg(KelvarisFile, column, rowOf(qryEngines, row), Shown(v))
+                         .arg(MaxNameLength));
+        }
+        whole(qryEngines, row, "BOARD_TYPE", 0, Int32Max); // its kind is checked below
+    }
+    for (int row = 0; row < qrySearchDefinitions.RowCount(); ++row) {
+        whole(qrySearchDefinitions, row, "CAPTION_ID", 0, Int32Max);
+        whole(qrySearchDefinitions, row, "USE_FIXED_DEPTH", Int16Min, Int16Max);
+        whole(qrySearchDefinitions, row, "MIDDLE_DEPTH", 0, MaxSearchDepth);
+        whole(qrySearchDefinitions, row, "SOLVE_DEPTH", 0, MaxSearchDepth);
+        whole(qrySearchDefinitions, row, "TIME_TO_USE", 0, Int32Max);
+    }
+    for (int row = 0; row < qryBookRandomness.RowCount(); ++row) {
+        whole(qryBookRandomness, row, "CAPTION_ID", 0, Int32Max);
+        whole(qryBookRandomness, row, "STONES", 0, Int16Max);
+    }
+
+    // Book names become folders too; an empty one means no book.
+    QSqlQuery books(QSqlDatabase::database(KelvarisDB, false));
+    books.setForwardOnly(true);
+    if (!books.exec("SELECT ENGINE_ID, SEARCH_ID, BOOK_NAME FROM ENGINE_BOOKS"))
+        Fail(QString("%1: reading ENGINE_BOOKS failed: %2").arg(KelvarisFile, books.lastError().text()));
+    while (books.next()) {
+        const QString row = QString(" of row (%1, %2)").arg(Shown(books.value(0)), Shown(books.value(1)));
+        RequireWhole(KelvarisFile, "ENGINE_BOOKS", row, "ENGINE_ID", books.value(0), IdMin, IdMax);
+        RequireWhole(KelvarisFile, "ENGINE_BOOKS", row, "SEARCH_ID", books.value(1), IdMin, IdMax);
+        const QVariant name = books.value(2);
+        if (name.isNull() || (name.typeId() == QMetaType::QString && name.toString().isEmpty())) continue;
+        if (name.typeId() != QMetaType::QString || !IsPlainBookName(name.toString().toStdString()))
+            Fail(QString("%1: ENGINE_BOOKS.BOOK_NAME%2 is %3; it must be a plain name (no path, no \"..\")")
+                     .arg(KelvarisFile, row, Shown(name)));
+    }
+}
+
+void TMainData::CheckSettingsRow()
+{
+    const QString row = QString(" of row %1").arg(Shown(SettingsRow.value("ID")));
+    for (const QString& column : SettingsColumns) {
+        if (column == "ID") continue;
+        const QVariant v = SettingsRow.value(column);
+        if (column == "LANGUAGE_ID") RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, 0, 65535);
+        else if (column == "START_AS_BLACK") RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, 0, 2);
+        else RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, Int16Min, Int16Max);
+    }
+}
+
+// The settings row is written whenever an option changes: a file or folder
+// that cannot be written is found now, not at the first menu click. The
+// probe changes the row inside a transaction and rolls it back (a write of
+// the same value would touch no page and prove nothing).
+void TMainData::CheckWritable()
+{
+    QSqlDatabase db = QSqlDatabase::database(KelvarisDB, false);
+    QString error;
+    if (!db.transaction()) {
+        error = db.lastError().text();
+    } else {
+        QSqlQuery q(db);
+        q.prepare("UPDATE USER_OPTIONS SET LANGUAGE_ID = -LANGUAGE_ID - 1 WHERE ID = :ID");
+        q.bindValue(":ID", SettingsRow.value("ID"));
+        if (!q.exec()) error = q.lastError().text();
+        q.finish();
+        if (!db.rollback() && error.isEmpty()) error = db.lastError().text();
+    }
+    if (!error.isEmpty())
+        Fail(QString("The database \"%1\" in %2 cannot be written (the settings are saved there): %3")
+                 .arg(KelvarisFile, Directory, error));
 }
 
 void TMainData::Close()

@@ -125,6 +125,9 @@ private:
     void Open();
     void Close();
     void ReadSettingsRow(const QVariant& id);
+    void CheckListRows();
+    void CheckSettingsRow();
+    void CheckWritable();
     void CalculateFields();
     QString LookUpCaption(int id, int languageId);
     void Exec(QSqlQuery& query, const QString& file) const;

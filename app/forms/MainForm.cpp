@@ -72,15 +72,15 @@ TKelvarisForm::TKelvarisForm(QWidget* parent) : QMainWindow(parent)
     TimeTimer = new QTimer(this);
     TimeTimer->setObjectName("TimeTimer");
     TimeTimer->setInterval(100);
-    connect(TimeTimer, &QTimer::timeout, this, [this] { Guarded([this] { TimeTimerTimer(); }); });
+    connect(TimeTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { TimeTimerTimer(); }); });
     SearchTimer = new QTimer(this);
     SearchTimer->setObjectName("SearchTimer");
     SearchTimer->setInterval(500);
-    connect(SearchTimer, &QTimer::timeout, this, [this] { Guarded([this] { SearchTimerTimer(); }); });
+    connect(SearchTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { SearchTimerTimer(); }); });
     LabelTimer = new QTimer(this);
     LabelTimer->setObjectName("LabelTimer");
     LabelTimer->setInterval(100);
-    connect(LabelTimer, &QTimer::timeout, this, [this] { Guarded([this] { LabelTimerTimer(); }); });
+    connect(LabelTimer, &QTimer::timeout, this, [this] { RunGuarded([this] { LabelTimerTimer(); }); });
 
     CreateMenus();
     CreateFrame();
@@ -123,10 +123,10 @@ void TKelvarisForm::CreateMenus()
         GameKindGroup->addAction(a);
     }
     action_Morvik8x8->setChecked(true);
-    connect(action_Morvik8x8, &QAction::triggered, this, [this] { Guarded([this] { action_Morvik8x8Execute(); }); });
-    connect(action_Talsen8x8, &QAction::triggered, this, [this] { Guarded([this] { action_Talsen8x8Execute(); }); });
-    connect(action_10x10, &QAction::triggered, this, [this] { Guarded([this] { action_10x10Execute(); }); });
-    connect(action_Octagon, &QAction::triggered, this, [this] { Guarded([this] { action_OctagonExecute(); }); });
+    connect(action_Morvik8x8, &QAction::triggered, this, [this] { RunGuarded([this] { action_Morvik8x8Execute(); }); });
+    connect(action_Talsen8x8, &QAction::triggered, this, [this] { RunGuarded([this] { action_Talsen8x8Execute(); }); });
+    connect(action_10x10, &QAction::triggered, this, [this] { RunGuarded([this] { action_10x10Execute(); }); });
+    connect(action_Octagon, &QAction::triggered, this, [this] { RunGuarded([this] { action_OctagonExecute(); }); });
 
     // Player modes: radio group 2.
     action_KelvarisPlaysBlack = NewAction(this, "action_KelvarisPlaysBlack", "Kelvaris plays &black", 28);
@@ -140,20 +140,20 @@ void TKelvarisForm::CreateMenus()
         PlayerModeGroup->addAction(a);
     }
     action_KelvarisPlaysWhite->setChecked(true);
-    connect(action_KelvarisPlaysBlack, &QAction::triggered, this, [this] { Guarded([this] { action_KelvarisPlaysBlackExecute(); }); });
-    connect(action_KelvarisPlaysWhite, &QAction::triggered, this, [this] { Guarded([this] { action_KelvarisPlaysWhiteExecute(); }); });
-    connect(action_KelvarisObserves, &QAction::triggered, this, [this] { Guarded([this] { action_KelvarisObservesExecute(); }); });
-    connect(action_KelvarisSelfPlay, &QAction::triggered, this, [this] { Guarded([this] { Selfplay2Click(); }); });
+    connect(action_KelvarisPlaysBlack, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisPlaysBlackExecute(); }); });
+    connect(action_KelvarisPlaysWhite, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisPlaysWhiteExecute(); }); });
+    connect(action_KelvarisObserves, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisObservesExecute(); }); });
+    connect(action_KelvarisSelfPlay, &QAction::triggered, this, [this] { RunGuarded([this] { Selfplay2Click(); }); });
 
     action_TakeBackMove = NewAction(this, "action_TakeBackMove", "Take back move", 44);
     action_TakeBackMove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(action_TakeBackMove, &QAction::triggered, this, [this] { Guarded([this] { action_TakeBackMoveExecute(); }); });
+    connect(action_TakeBackMove, &QAction::triggered, this, [this] { RunGuarded([this] { action_TakeBackMoveExecute(); }); });
     action_ChangePlayer = NewAction(this, "action_ChangePlayer", "Change player to move", 48);
     action_ChangePlayer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(action_ChangePlayer, &QAction::triggered, this, [this] { Guarded([this] { action_ChangePlayerExecute(); }); });
+    connect(action_ChangePlayer, &QAction::triggered, this, [this] { RunGuarded([this] { action_ChangePlayerExecute(); }); });
     Changeplayertomove1 = action_ChangePlayer;
     action_SetupBoard = NewAction(this, "action_SetupBoard", "Setup board", 55);
-    connect(action_SetupBoard, &QAction::triggered, this, [this] { Guarded([this] { action_SetupBoardExecute(); }); });
+    connect(action_SetupBoard, &QAction::triggered, this, [this] { RunGuarded([this] { action_SetupBoardExecute(); }); });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("spKelvarisMenuBar");
@@ -191,12 +191,12 @@ void TKelvarisForm::CreateMenus()
     Usebook1 = NewAction(this, "Usebook1", "Use book", 8);
     Usebook1->setCheckable(true);
     Usebook1->setChecked(true);
-    connect(Usebook1, &QAction::triggered, this, [this] { Guarded([this] { Usebook1Click(); }); });
+    connect(Usebook1, &QAction::triggered, this, [this] { RunGuarded([this] { Usebook1Click(); }); });
     Book1->addAction(Usebook1);
     mnuBookRandomness = NewMenu(this, "mnuBookRandomness", "Book randomness", 66);
     Book1->addMenu(mnuBookRandomness);
     AddGamesinBook1 = NewAction(this, "AddGamesinBook1", "Add Games in Book...", 67);
-    connect(AddGamesinBook1, &QAction::triggered, this, [this] { Guarded([this] { ImproveBook(); }); });
+    connect(AddGamesinBook1, &QAction::triggered, this, [this] { RunGuarded([this] { ImproveBook(); }); });
     Book1->addAction(AddGamesinBook1);
     Settings1->addMenu(Book1);
     mnuHashOptions = NewMenu(this, "mnuHashOptions", "&Hash table", 7);
@@ -206,9 +206,9 @@ void TKelvarisForm::CreateMenus()
     English1 = NewAction(this, "English1", "English", 77);
     German1 = NewAction(this, "German1", "German", 78);
     Greek1 = NewAction(this, "Greek1", "Greek", 79);
-    connect(English1, &QAction::triggered, this, [this] { Guarded([this] { English1Click(); }); });
-    connect(German1, &QAction::triggered, this, [this] { Guarded([this] { German1Click(); }); });
-    connect(Greek1, &QAction::triggered, this, [this] { Guarded([this] { Greek1Click(); }); });
+    connect(English1, &QAction::triggered, this, [this] { RunGuarded([this] { English1Click(); }); });
+    connect(German1, &QAction::triggered, this, [this] { RunGuarded([this] { German1Click(); }); });
+    connect(Greek1, &QAction::triggered, this, [this] { RunGuarded([this] { Greek1Click(); }); });
     Languages1->addAction(English1);
     Languages1->addAction(German1);
     Languages1->addAction(Greek1);
@@ -216,7 +216,7 @@ void TKelvarisForm::CreateMenus()
     Settings1->addSeparator();
     Animation1 = NewAction(this, "Animation1", "Display animation", 11);
     Animation1->setCheckable(true);
-    connect(Animation1, &QAction::triggered, this, [this] { Guarded([this] { Animation1Click(); }); });
+    connect(Animation1, &QAction::triggered, this, [this] { RunGuarded([this] { Animation1Click(); }); });
     Settings1->addAction(Animation1);
     mnuAnalyseMode = NewAction(this, "mnuAnalyseMode", "Analyse mode", 45);
     mnuAnalyseMode->setCheckable(true);
@@ -224,7 +224,7 @@ void TKelvarisForm::CreateMenus()
     // The command toggles the tick itself, as the stored mode is applied through it.
     connect(mnuAnalyseMode, &QAction::triggered, this, [this] {
         mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
-        Guarded([this] { mnuAnalyseModeClick(); });
+        RunGuarded([this] { mnuAnalyseModeClick(); });
     });
     Settings1->addAction(mnuAnalyseMode);
     bar->addMenu(Settings1);
@@ -239,7 +239,7 @@ void TKelvarisForm::CreateMenus()
     // Help
     Help1 = NewMenu(this, "Help1", "&Help", 81);
     AboutKelvaris1 = NewAction(this, "AboutKelvaris1", "About Kelvaris...", 82);
-    connect(AboutKelvaris1, &QAction::triggered, this, [this] { Guarded([this] { AboutKelvaris1Click(); }); });
+    connect(AboutKelvaris1, &QAction::triggered, this, [this] { RunGuarded([this] { AboutKelvaris1Click(); }); });
     Help1->addAction(AboutKelvaris1);
     bar->addMenu(Help1);
 
@@ -299,7 +299,7 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == searchId);
         SearchLevelGroup->addAction(item);
         parent->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnSearchDefinitionClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnSearchDefinitionClick(item); }); });
     }
 
     HashGroup = new QActionGroup(this);
@@ -313,7 +313,7 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == hashId);
         HashGroup->addAction(item);
         mnuHashOptions->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnHashOptionClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnHashOptionClick(item); }); });
     }
 
     SkinGroup = new QActionGroup(this);
@@ -327,7 +327,7 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == skinId);
         SkinGroup->addAction(item);
         popupSkins->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnSkinClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnSkinClick(item); }); });
     }
 
     BookRandomnessGroup = new QActionGroup(this);
@@ -342,7 +342,7 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == randomnessId);
         BookRandomnessGroup->addAction(item);
         mnuBookRandomness->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { OnBookRandomnessClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnBookRandomnessClick(item); }); });
     }
 }
 

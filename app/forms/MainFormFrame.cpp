@@ -74,7 +74,7 @@ void TKelvarisForm::CreateFrame()
     pnlGameInformations->setProperty(TagProperty, CaptionTagBase + 32);
     connect(pnlGameInformations, &TRollPanel::RollChanged, this, [this] {
         // The layout gives the board panel its new width first.
-        QTimer::singleShot(0, this, [this] { Guarded([this] { FormResize(); }); });
+        QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormResize(); }); });
     });
 
     spShowTime = new QGroupBox("Time", pnlGameInformations);
@@ -146,7 +146,7 @@ void TKelvarisForm::CreateFrame()
     spBtnForce->setObjectName("spBtnForce");
     spBtnForce->setProperty(TagProperty, CaptionTagBase + 37);
     spBtnForce->hide();
-    connect(spBtnForce, &QPushButton::clicked, this, [this] { Guarded([this] { spBtnForceClick(); }); });
+    connect(spBtnForce, &QPushButton::clicked, this, [this] { RunGuarded([this] { spBtnForceClick(); }); });
     loadProgressBar = new QProgressBar(spGaugeBox);
     loadProgressBar->setObjectName("loadProgressBar");
     loadProgressBar->hide();
@@ -275,7 +275,7 @@ void TKelvarisForm::showEvent(QShowEvent* event)
 void TKelvarisForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (Shown) Guarded([this] { FormResize(); });
+    if (Shown) RunGuarded([this] { FormResize(); });
 }
 
 bool TKelvarisForm::event(QEvent* event)

@@ -1,5 +1,6 @@
 // The settings data module on copies of the built databases.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,6 +11,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "GlobalModule_U.h"
 #include "MainData_U.h"
@@ -268,4 +274,113 @@ TEST(MainData, UnusableDataGivesOneClearError)
     delete GlobalModule;
     delete MainData;
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+// Values the program cannot use are refused at start-up with one message
+// that names the table, the column, the row and the value, instead of being
+// read as 0 or wrapped round.
+TEST(MainData, BadValuesInTheRowsAreRefusedAtStartUp)
+{
+    // A settings table without its NOT NULL rules, as a hand-edited file may have.
+    const std::string loose = "CREATE TABLE UO2 AS SELECT * FROM USER_OPTIONS; DROP TABLE USER_OPTIONS; "
+                              "ALTER TABLE UO2 RENAME TO USER_OPTIONS; ";
+    const struct {
+        const char* Damage;
+        std::string Sql;
+        const char* Message;
+    } cases[] = {
+        {"huge flag", "UPDATE USER_OPTIONS SET ANIMATION = 1e18",
+         "Kelvaris.qdb: USER_OPTIONS.ANIMATION of row 1 is 1000000000000000000; it must be a whole number from "
+         "-32768 to 32767"},
+        {"NULL flag", loose + "UPDATE USER_OPTIONS SET USE_BOOK = NULL", "USER_OPTIONS.USE_BOOK of row 1 is NULL"},
+        {"text flag", "UPDATE USER_OPTIONS SET ANALYSE_MODE = 'on'", "USER_OPTIONS.ANALYSE_MODE of row 1 is \"on\""},
+        {"real window size", "UPDATE USER_OPTIONS SET FORM_WIDTH = 640.5", "USER_OPTIONS.FORM_WIDTH of row 1 is 640.5"},
+        {"unknown colour", "UPDATE USER_OPTIONS SET START_AS_BLACK = 3",
+         "USER_OPTIONS.START_AS_BLACK of row 1 is 3; it must be a whole number from 0 to 2"},
+        {"language beyond 16 bits", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 70000",
+         "USER_OPTIONS.LANGUAGE_ID of row 1 is 70000"},
+        {"negative depth", "UPDATE SEARCH_DEFINITIONS SET MIDDLE_DEPTH = -2 WHERE ID = 3",
+         "SEARCH_DEFINITIONS.MIDDLE_DEPTH of row 3 is -2; it must be a whole number from 0 to 100"},
+        {"text depth", "UPDATE SEARCH_DEFINITIONS SET SOLVE_DEPTH = 'deep' WHERE ID = 5",
+         "SEARCH_DEFINITIONS.SOLVE_DEPTH of row 5 is \"deep\""},
+        {"negative time", "UPDATE SEARCH_DEFINITIONS SET TIME_TO_USE = -1 WHERE ID = 9",
+         "SEARCH_DEFINITIONS.TIME_TO_USE of row 9 is -1"},
+        {"evaluation path", "UPDATE ENGINES SET FILENAME = '../../etc' WHERE ID = 2",
+         "ENGINES.FILENAME of row 2 is \"../../etc\"; it must be a plain name"},
+        {"evaluation in a folder", "UPDATE ENGINES SET FILENAME = 'data/Morvik' WHERE ID = 1",
+         "ENGINES.FILENAME of row 1 is \"data/Morvik\""},
+        {"negative randomness", "UPDATE BOOK_RANDOMNESS SET STONES = -4 WHERE ID = 2",
+         "BOOK_RANDOMNESS.STONES of row 2 is -4"},
+        {"book path", "UPDATE ENGINE_BOOKS SET BOOK_NAME = '../x' WHERE ENGINE_ID = 1 AND SEARCH_ID = 1",
+         "ENGINE_BOOKS.BOOK_NAME of row (1, 1) is \"../x\""},
+        {"dangling hash size", "UPDATE USER_OPTIONS SET HASH_ID = 99", "HASH_ID 99 names no row of HASH_OPTIONS"},
+        {"dangling randomness", "UPDATE USER_OPTIONS SET BOOK_RANDOMNESS_ID = 5",
+         "BOOK_RANDOMNESS_ID 5 names no row of BOOK_RANDOMNESS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Damage);
+        TDataDir data;
+        data.Exec("Kelvaris.qdb", c.Sql);
+        try {
+            CreateDataModules(*QCoreApplication::instance());
+            ADD_FAILURE() << "opened";
+            delete GlobalModule;
+            delete MainData;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(MainData, nullptr);
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    }
+}
+
+namespace {
+
+// Takes the right to write a file or folder away, or gives it back: by its
+// permissions, or for root, who ignores them, by the immutable attribute.
+// False when neither is possible here.
+bool SetWritable(const QString& path, bool writable)
+{
+    if (geteuid() != 0) {
+        const QFileDevice::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        return QFile::setPermissions(path, writable ? rw : rw & ~QFileDevice::Permissions(QFile::WriteOwner));
+    }
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+// A settings file, or its folder, that cannot be written is found at
+// start-up, not at the first option the user changes.
+TEST(MainData, UnwritableSettingsDatabaseIsFoundAtStartUp)
+{
+    for (const bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder" : "file");
+        TDataDir data;
+        const QString target = folder ? data.Path() : data.File("Kelvaris.qdb");
+        if (!SetWritable(target, false)) GTEST_SKIP() << "cannot make " << target.toStdString() << " read-only here";
+        try {
+            TMainData md;
+            ADD_FAILURE() << "opened";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("The database \"Kelvaris.qdb\" in " + data.Path().toStdString() +
+                                                 " cannot be written"),
+                      std::string::npos)
+                << e.what();
+        }
+        ASSERT_TRUE(SetWritable(target, true));
+        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    }
+    // Writable, the start-up leaves the settings as they were.
+    TDataDir data;
+    const std::string before = data.Dump("Kelvaris.qdb");
+    { TMainData md; }
+    EXPECT_EQ(data.Dump("Kelvaris.qdb"), before);
 }

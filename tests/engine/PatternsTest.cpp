@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -360,6 +362,20 @@ TEST_F(EvaluationFiles, CoefficientFileErrors)
             EXPECT_NE(error.find(Coe().string()), std::string::npos) << error;
             EXPECT_NE(error.find("unusable"), std::string::npos) << error;
         }
+    }
+}
+
+// A named pipe in the place of any of the three files fails at once with
+// the file's name instead of waiting for a writer that never comes.
+TEST_F(EvaluationFiles, NamedPipeInsteadOfAFileFailsAtOnce)
+{
+    for (const auto& file : {Coe(), Npc(), Ecc()}) {
+        WriteAll();
+        std::filesystem::remove(file);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        auto fresh = TinyShell();
+        EXPECT_EQ(LoadError(*fresh), "Cannot open file \"" + file.string() + "\". It is not a regular file");
+        std::filesystem::remove(file);
     }
 }
 

@@ -414,6 +414,45 @@ TEST_F(BookDisk, DamagedFileIsReportedAndLeftAlone)
     EXPECT_EQ(ReadAll("books/d/d.boo"), bad);
 }
 
+// A huge file is read only as far as its first fault: a good tree with a
+// 16 GiB tail of zeros (a sparse file), all zeros, and a count no file
+// could hold fail at once, naming the byte where the fault is.
+TEST_F(BookDisk, HugeFileFailsAtItsFirstFault)
+{
+    TBook source("h", 8, 8, false, nullptr);
+    Learn(source, 3, 8);
+    const Bytes good = source.SaveToBuffer();
+    const uintmax_t huge = uintmax_t{16} << 30;
+    struct Case {
+        const char* name;
+        Bytes head;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"a good tree, then zeros", good, " bytes after the end of the tree at byte " + std::to_string(good.size())},
+        {"zeros only", {}, " bytes after the end of the tree at byte 4"},
+        {"a count of 2^31 - 1", I32(std::numeric_limits<int32_t>::max()), "the move 0 is not legal in its position at byte 4"},
+    };
+    fs::create_directories("books/h");
+    for (const Case& c : cases) {
+        WriteAll("books/h/h.boo", c.head);
+        fs::resize_file("books/h/h.boo", huge);
+        TBook book("h", 8, 8, false, nullptr);
+        try {
+            book.LoadFromFile();
+            ADD_FAILURE() << c.name << ": loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(book.SaveToBuffer(), I32(0)) << c.name;
+    }
+    // The good tree alone still loads.
+    WriteAll("books/h/h.boo", good);
+    TBook book("h", 8, 8, false, nullptr);
+    book.LoadFromFile();
+    EXPECT_EQ(book.SaveToBuffer(), good);
+}
+
 TEST(BookName, OnlyPlainNames)
 {
     for (const char* name : {"", ".", "..", "../x", "a/b", "a\\b", "x..y", "tab\there", "new\nline", "del\x7f"}) {

@@ -490,3 +490,23 @@ TEST(TrainerFiles, CheckRefusesZeroWeightsAndShortFiles)
     fs::resize_file(coe, fs::file_size(coe) / 2);
     EXPECT_THROW(CheckEvaluationFiles(dir.Path, false), std::runtime_error);
 }
+
+// The data check wants every evaluation: one without its ".coe" fails it,
+// named, though the others load.
+TEST(TrainerFiles, CheckOfEveryKindRefusesAMissingCoefficientFile)
+{
+    TScratch dir;
+    for (const char* name : {"Talsen", "Morvik"}) {
+        const TEvalKind& kind = EvalKindByName(name);
+        auto shell = MakeShell(kind);
+        const TFeatureSet f(*shell, kind.BoardKind);
+        WriteEvaluationFiles(dir.Path, kind, f, DiscSquareParams(f), nullptr, nullptr);
+    }
+    EXPECT_EQ(CheckEvaluationFiles(dir.Path, false).size(), 2u);
+    try {
+        CheckEvaluationFiles(dir.Path, false, true);
+        ADD_FAILURE() << "a missing evaluation passed the check";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(".coe is missing"), std::string::npos) << e.what();
+    }
+}

@@ -415,14 +415,18 @@ std::vector<THeldOutPosition> ReadHeldOut(const fs::path& file)
     return out;
 }
 
-std::vector<std::string> CheckEvaluationFiles(const fs::path& dir, bool requireStatistics)
+std::vector<std::string> CheckEvaluationFiles(const fs::path& dir, bool requireStatistics, bool requireEveryKind)
 {
     std::vector<std::string> checked;
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     try {
         for (const TEvalKind& kind : EvalKinds()) {
-            if (!fs::exists(fs::path(kind.Name) / (kind.Name + ".coe"))) continue;
+            const fs::path coe = fs::path(kind.Name) / (kind.Name + ".coe");
+            if (!fs::exists(coe)) {
+                if (requireEveryKind) throw std::runtime_error(coe.string() + " is missing");
+                continue;
+            }
             std::unique_ptr<TEvaluation> e;
             if (kind.Name == TMorvikEvaluation::EvaluationName) e = std::make_unique<TMorvikEvaluation>();
             else if (kind.Name == TTalsenEvaluation::EvaluationName) e = std::make_unique<TTalsenEvaluation>();

@@ -73,8 +73,10 @@ std::vector<THeldOutPosition> ReadHeldOut(const std::filesystem::path& file);
 
 // Checks every evaluation folder under dir with the loaders of the classes
 // (and that the weights are not all zero, and, when asked, that both
-// statistics files are there). Returns the names it checked; throws on a
-// file the loader refuses.
-std::vector<std::string> CheckEvaluationFiles(const std::filesystem::path& dir, bool requireStatistics);
+// statistics files are there). With requireEveryKind a kind whose ".coe"
+// is missing is an error, else it is passed over. Returns the names it
+// checked; throws on a file the loader refuses.
+std::vector<std::string> CheckEvaluationFiles(const std::filesystem::path& dir, bool requireStatistics,
+                                              bool requireEveryKind = false);
 
 } // namespace kelvaris::trainer

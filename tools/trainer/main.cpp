@@ -32,7 +32,7 @@ const char* Usage =
     "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS [EPSILON [DEPTH]]]]]  8x8 test positions at 20-24\n"
     "      empties, solved; from games played with WEIGHTS (a Morvik params-N.bin of a work folder, else the\n"
     "      hand-made evaluation) at DEPTH (4), a random move at chance EPSILON (0.05) after the opening\n"
-    "  kelvaris-trainer check DIR                load every evaluation folder in DIR with the program's loaders\n";
+    "  kelvaris-trainer check DIR                load every evaluation in DIR with the program's loaders; each must be there\n";
 
 void Log(const std::string& text)
 {
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (cmd == "check" && args.size() == 1) {
-            const auto names = CheckEvaluationFiles(args[0], true);
+            const auto names = CheckEvaluationFiles(args[0], true, true);
             if (names.empty()) throw std::runtime_error("no evaluation folder in " + args[0]);
             for (const auto& n : names) std::printf("kelvaris-trainer: %s loads\n", n.c_str());
             return 0;
