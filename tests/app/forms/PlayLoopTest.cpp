@@ -325,12 +325,16 @@ TEST_F(PlayLoopTest, AnalysisFollowsThePosition)
     ASSERT_TRUE(PumpUntil(analysed, 10000));
     EXPECT_TRUE(onlyLegal());
 
-    quint64 before = w.AnalysisThread->RunId();
+    // The worker has analysed for a while: a stop still ends it at once.
+    PumpUntil([] { return false; }, 200);
     QElapsedTimer t;
     t.start();
+    w.StopAnalysis();
+    EXPECT_LT(t.elapsed(), 100) << "the stop waited for a search";
+    w.StartAnalysis();
+
+    quint64 before = w.AnalysisThread->RunId();
     w.action_TakeBackMove->trigger();
-    const qint64 takeBackMs = t.elapsed();
-    EXPECT_LT(takeBackMs, 100) << "the take-back waited for the worker";
     EXPECT_NE(w.AnalysisThread->RunId(), before);
     for (const TAnalysisResult& r : w.AnalysisResults) EXPECT_EQ(r.Depth, 0);
     ASSERT_TRUE(PumpUntil(analysed, 10000));
