@@ -183,6 +183,25 @@ TEST_F(WindowTest, GameKindsBuildTheirEnginesBoardsAndBooks)
     }
 }
 
+TEST_F(WindowTest, EvaluationLoadShowsOnTheProgressBarUnderTheLock)
+{
+    TKelvarisForm& w = ShowWindow();
+    int steps = 0, lockedSteps = 0, shownSteps = 0;
+    QObject::connect(w.loadProgressBar, &QProgressBar::valueChanged, [&](int) {
+        ++steps;
+        lockedSteps += !w.action_Morvik8x8->isEnabled() && !w.action_TakeBackMove->isEnabled() ? 1 : 0;
+        shownSteps += w.loadProgressBar->isVisible() ? 1 : 0;
+    });
+    w.action_Octagon->trigger();
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(lockedSteps, steps);
+    EXPECT_EQ(shownSteps, steps);
+    EXPECT_EQ(w.loadProgressBar->value(), w.loadProgressBar->maximum());
+    // Hidden again once loaded, and the commands free.
+    EXPECT_FALSE(w.loadProgressBar->isVisible());
+    EXPECT_TRUE(w.action_Morvik8x8->isEnabled());
+}
+
 TEST_F(WindowTest, HashSizeTakesEffectAtTheNextBuildAnalysisTableStaysAt2To19)
 {
     TKelvarisForm& w = ShowWindow(); // HASH_ID 1: 2^16 entries
