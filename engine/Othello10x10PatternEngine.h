@@ -13,23 +13,16 @@ namespace kelvaris {
 
 // Order of the empty-square list: corners and the squares two away from
 // them first, the squares next to a corner (X- and C-squares) last.
-inline constexpr std::array<int, 100> SquareOrder10x10 = {
-    13,  22,  121, 130, 15,  20,  37,  46,  97,  106, //
-    123, 128, 39,  44,  99,  104, 17,  18,  61,  73,  //
-    125, 126, 70,  82,  16,  19,  49,  85,  124, 127, //
-    58,  94,  29,  30,  62,  74,  113, 114, 69,  81,  //
-    28,  31,  50,  86,  112, 115, 57,  93,  52,  53,  //
-    54,  55,  64,  65,  66,  67,  76,  77,  78,  79,  //
-    88,  89,  90,  91,  40,  41,  42,  43,  51,  63,  //
-    75,  87,  100, 101, 102, 103, 92,  80,  68,  56,  //
-    38,  27,  32,  45,  98,  105, 111, 116, 14,  21,  //
-    25,  34,  109, 118, 122, 129, 26,  33,  110, 117};
-
-// The flips of a move on the 10x12 framed grid (10x10 and octagon), scanned
-// in the direction order +1, -1, +12, -12, +11, -11, +13, -13, each run
-// nearest disc first. Fills Flipped and FlipCount, and Square when legal;
-// the record carries no key delta.
-int ComputeMoveGrid12(const TBoard& board, int8_t me, int8_t opp, int square, TMoveRecord& rec);
+inline constexpr std::array<int, 100> SquareOrder10x10 = {13,  22,  121, 130, 15,  20,  37,  46,  97,  106, //
+                                                          123, 128, 39,  44,  99,  104, 17,  18,  61,  73,  //
+                                                          125, 126, 70,  82,  16,  19,  49,  85,  124, 127, //
+                                                          58,  94,  29,  30,  62,  74,  113, 114, 69,  81,  //
+                                                          28,  31,  50,  86,  112, 115, 57,  93,  52,  53,  //
+                                                          54,  55,  64,  65,  66,  67,  76,  77,  78,  79,  //
+                                                          88,  89,  90,  91,  40,  41,  42,  43,  51,  63,  //
+                                                          75,  87,  100, 101, 102, 103, 92,  80,  68,  56,  //
+                                                          38,  27,  32,  45,  98,  105, 111, 116, 14,  21,  //
+                                                          25,  34,  109, 118, 122, 129, 26,  33,  110, 117};
 
 class TOthello10x10PatternEngine : public TOthelloPatternEngine {
 public:

@@ -2,6 +2,7 @@
 
 #include "EvaluationClasses.h"
 #include "GameKinds.h"
+#include "MoveGrid12.h"
 #include "Othello10x10PatternEngine.h"
 #include "UnrolledPatterns.h"
 

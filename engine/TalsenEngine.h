@@ -1,24 +1,31 @@
-// The Talsen engine: the 8x8 engine with its evaluation and pattern-index
-// updates written out for the pattern set of TTalsenEvaluation.
+// The Talsen engine: the named 8x8 engine for the pattern set of
+// TTalsenEvaluation.
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include "Othello8x8PatternEngine.h"
+#include "EvaluationClasses.h"
+#include "Named8x8Engine.h"
 
 namespace kelvaris {
 
-class TTalsenEngine : public TOthello8x8PatternEngine {
-public:
-    // The evaluation must have the pattern set of TTalsenEvaluation.
-    TTalsenEngine(std::string name, double hashBits, std::shared_ptr<TEvaluation> evaluation);
+// The link-update variants give the same indexes (a square's spare links
+// add 0); they differ only in the work per square. Nothing requires the
+// two engines to differ: each keeps the variant it was written with.
+struct TTalsenTraits {
+    using Evaluation = TTalsenEvaluation;
+    // Instances per definition of TTalsenEvaluation, in definition order.
+    static constexpr int GroupCounts[] = {4, 4, 4, 4, 2, 4, 4, 4, 4, 4, 8};
+    static constexpr int Instances = 46;
+    // Make and undo place through all eight links; undo flips through eight too.
+    static void PlaceOnMake(const TPatternLink* l, int, int32_t s) { unrolled::PlaceLinks<8>(l, s); }
+    static void PlaceOnUndo(const TPatternLink* l, int, int32_t s) { unrolled::PlaceLinks<8>(l, s); }
+    static void FlipOnUndo(const TPatternLink* l, int, int32_t s) { unrolled::FlipLinks<8>(l, s); }
+};
 
-    int32_t Evaluate() override;
-    void MakeMove(TMoveRecord& rec) override;
-    void MakeMoveQuick(TMoveRecord& rec) override;
-    void UndoMove(TMoveRecord& rec) override;
-    void UndoMoveQuick(TMoveRecord& rec) override;
+extern template class TNamed8x8Engine<TTalsenTraits>;
+
+class TTalsenEngine : public TNamed8x8Engine<TTalsenTraits> {
+public:
+    using TNamed8x8Engine::TNamed8x8Engine;
 };
 
 } // namespace kelvaris

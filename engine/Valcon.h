@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +23,14 @@ struct TFixedSearchInfo {
     std::array<TSelSolveInfo, 20> SelSolve{};
 };
 
-inline constexpr std::array<int32_t, 17> PowersOf3 = {
-    1,      3,      9,       27,      81,      243,      729,      2187,    6561,
-    19683,  59049,  177147,  531441,  1594323, 4782969,  14348907, 43046721};
+// 3^0 .. 3^16: a pattern index is a base-3 number of up to 16 squares.
+inline constexpr std::array<int32_t, 17> PowersOf3 = [] {
+    std::array<int32_t, 17> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = 3 * p[i - 1];
+    return p;
+}();
+static_assert(PowersOf3[16] == 43046721);
 
 // Move-rank sum up to which the 8x8 selective endgame search skips ProbCut.
 inline constexpr int32_t SelectiveRankLimit = 4;
