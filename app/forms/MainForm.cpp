@@ -356,9 +356,19 @@ void TKelvarisForm::FormShow()
     // The view has drawn itself now: fit it to its panel, smoothly a moment later.
     FormResize();
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
-    // The analyse-mode command toggles the tick back and applies the stored mode.
+    // The analyse-mode command toggles the tick back and applies the stored
+    // mode. It runs the turn logic, which may search the computer's first
+    // move: that waits until the window is on the screen, as a search pumps
+    // events and the splash may go meanwhile (with no window shown, that
+    // would end the program).
     mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
-    mnuAnalyseModeClick();
+    QTimer::singleShot(0, this, [this] {
+        try {
+            mnuAnalyseModeClick();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+    });
 }
 
 void TKelvarisForm::NewGame()
