@@ -10,9 +10,10 @@
 //
 // Line format: 64 (8x8) or 100 (10x10, octagon) characters X, O or - from
 // a1 row by row, a space, the side to move X or O, optionally ';' and
-// anything after. A known result is read from the rest as MOVE:SCORE (for
-// instance "A2:+38"). On the octagon the cut squares are given as '_' (or
-// as '-' when ENGINE names an octagon engine).
+// anything after. A known result is read from the first field after the ';'
+// as MOVE:SCORE (for instance "A2:+38"); a field that is not empty and does
+// not read so is an error. On the octagon the cut squares are given as '_'
+// (or as '-' when ENGINE names an octagon engine) and never hold a disc.
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "Commands.h"
 #include "EngineGame.h"
 #include "EvaluationClasses.h"
+#include "GameKinds.h"
 #include "Othello8x8PatternEngine.h"
 
 using namespace kelvaris;
@@ -123,17 +125,65 @@ TestPosition ParseLine(const std::string& line, int lineNo, int n)
     if (Trim(line.substr(squares + 2, semi == std::string::npos ? std::string::npos : semi - squares - 2)).size() != 0)
         throw fail("unexpected text after the side to move");
     if (semi != std::string::npos) {
-        const std::string rest = line.substr(semi + 1);
-        const size_t colon = rest.find(':');
-        if (colon != std::string::npos) {
-            p.Move = Trim(rest.substr(0, colon));
-            const std::string num = rest.substr(colon + 1);
-            char* end = nullptr;
-            const long v = std::strtol(num.c_str(), &end, 10);
-            if (end != num.c_str() && v >= -squares && v <= squares) p.Score = static_cast<int>(v);
+        // The known result is the first field after the ';': empty, or
+        // MOVE:SCORE with a whole score on the board's scale. A field that
+        // does not read so is an error: a silently missed score would turn
+        // the check off.
+        std::string field = line.substr(semi + 1);
+        field = Trim(field.substr(0, field.find(';')));
+        if (!field.empty()) {
+            const size_t colon = field.find(':');
+            if (colon == std::string::npos)
+                throw fail("the known result \"" + field + "\" is not MOVE:SCORE (for instance A2:+38)");
+            p.Move = Trim(field.substr(0, colon));
+            const std::string num = Trim(field.substr(colon + 1));
+            size_t digits = (!num.empty() && (num[0] == '+' || num[0] == '-')) ? 1 : 0;
+            const bool whole = num.size() > digits && num.size() - digits <= 3 &&
+                               std::all_of(num.begin() + static_cast<long>(digits), num.end(),
+                                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+            if (!whole) throw fail("the known score \"" + num + "\" is not a whole number");
+            const int v = std::stoi(num);
+            if (v < -squares || v > squares)
+                throw fail("the known score " + num + " is outside -" + std::to_string(squares) + ".." +
+                           std::to_string(squares));
+            if (p.Move.empty()) throw fail("the known result \"" + field + "\" names no move");
+            p.Score = v;
         }
     }
     return p;
+}
+
+// HASHBITS as a whole argument: "22abc" is no table size.
+double HashBits(const std::string& a)
+{
+    size_t used = 0;
+    double v = 0;
+    try {
+        v = std::stod(a, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != a.size() || !(v >= 1 && v <= 30))
+        throw std::runtime_error("solve: HASHBITS \"" + a + "\" is not a table size from 1 to 30");
+    return v;
+}
+
+// On the octagon the cut squares hold nothing: a disc there is an error
+// (the engine would drop it without a word), and '_' marks nothing else.
+void CheckCutSquares(const TestPosition& p, const std::string& text, int lineNo)
+{
+    const TBoard cut = EmptyBoard(BoardTypeOctagon);
+    for (int i = 0; i < 100; ++i) {
+        const int sq = 12 * (i / 10 + 1) + i % 10 + 1;
+        const bool isCut = cut[sq] == Outside;
+        const std::string name = std::string(1, static_cast<char>('a' + i % 10)) + std::to_string(i / 10 + 1);
+        if (isCut && (p.Board[sq] == Black || p.Board[sq] == White))
+            throw std::runtime_error("line " + std::to_string(lineNo) + ": a disc on " + name +
+                                     ", a cut square of the octagon");
+        if (!isCut && text[i] == '_')
+            throw std::runtime_error("line " + std::to_string(lineNo) + ": '_' on " + name +
+                                     ", which is not a cut square of the octagon");
+    }
 }
 
 std::string MoveText(const TOthelloEngine& e, int square)
@@ -161,13 +211,14 @@ int RunSolve(const Args& args)
         else if (a == "eval=mobility") ordering = TOrderingEvaluation::Mobility;
         else if (a == "eval=discs") ordering = TOrderingEvaluation::Discs;
         else if (a == "eval=none") ordering = TOrderingEvaluation::None;
-        else if (k == 1 && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) hashBits = std::stod(a);
+        else if (k == 1 && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) hashBits = HashBits(a);
         else if (engineName.empty() && !a.empty() && a.find('=') == std::string::npos) engineName = a;
         else throw std::runtime_error(std::string("solve: unknown option ") + a + "; " + usage);
     }
     std::ifstream in(args[0]);
     if (!in) throw std::runtime_error("cannot open " + args[0]);
     std::vector<TestPosition> positions;
+    std::vector<int> lineNos;
     std::string line;
     int n = 0;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
@@ -175,13 +226,16 @@ int RunSolve(const Args& args)
         if (line.empty() || line[0] == '%' || line[0] == '#') continue;
         if (n == 0) n = BoardSizeOf(line);
         positions.push_back(ParseLine(line, lineNo, n));
+        lineNos.push_back(lineNo);
     }
     if (positions.empty()) throw std::runtime_error(args[0] + " holds no position");
+    const bool octagon = n == 10 && ((!engineName.empty() && engineName.find("octagon") != std::string::npos) ||
+                                     std::any_of(positions.begin(), positions.end(), [](const TestPosition& p) { return p.Cut; }));
+    if (octagon)
+        for (size_t i = 0; i < positions.size(); ++i) CheckCutSquares(positions[i], positions[i].Text, lineNos[i]);
 
     std::function<std::unique_ptr<TOthelloEngine>()> makeEngine;
     if (!engineName.empty()) {
-        const bool octagon = engineName.find("octagon") != std::string::npos ||
-                             std::any_of(positions.begin(), positions.end(), [](const TestPosition& p) { return p.Cut; });
         const int kind = n == 8 ? BoardType8x8 : octagon ? BoardTypeOctagon : BoardType10x10;
         makeEngine = [=] { return bench::MakeBenchEngine(kind, engineName, hashBits); };
         std::printf("engine: %s; table 2^%g entries; %s\n", engineName.c_str(), hashBits,

@@ -28,7 +28,8 @@ void HandleException(std::exception_ptr e);
 // Runs work and hands an exception it throws to the error handler at once,
 // so that it never unwinds through Qt's own frames, which do not clean up
 // behind it. The program's slots and event handlers run their work so.
-template <class F> void RunGuarded(F&& work)
+template <class F>
+void RunGuarded(F&& work)
 {
     try {
         std::forward<F>(work)();

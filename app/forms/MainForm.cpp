@@ -53,11 +53,13 @@ QAction* NewAction(QObject* owner, const char* name, const char* design, int cap
 }
 
 // Restores a scope's changes also when it ends by an exception.
-template <class F> struct TFinally {
+template <class F>
+struct TFinally {
     F Action;
     ~TFinally() { Action(); }
 };
-template <class F> TFinally(F) -> TFinally<F>;
+template <class F>
+TFinally(F) -> TFinally<F>;
 
 } // namespace
 
@@ -140,20 +142,26 @@ void TKelvarisForm::CreateMenus()
         PlayerModeGroup->addAction(a);
     }
     action_KelvarisPlaysWhite->setChecked(true);
-    connect(action_KelvarisPlaysBlack, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisPlaysBlackExecute(); }); });
-    connect(action_KelvarisPlaysWhite, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisPlaysWhiteExecute(); }); });
-    connect(action_KelvarisObserves, &QAction::triggered, this, [this] { RunGuarded([this] { action_KelvarisObservesExecute(); }); });
+    connect(action_KelvarisPlaysBlack, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_KelvarisPlaysBlackExecute(); }); });
+    connect(action_KelvarisPlaysWhite, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_KelvarisPlaysWhiteExecute(); }); });
+    connect(action_KelvarisObserves, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_KelvarisObservesExecute(); }); });
     connect(action_KelvarisSelfPlay, &QAction::triggered, this, [this] { RunGuarded([this] { Selfplay2Click(); }); });
 
     action_TakeBackMove = NewAction(this, "action_TakeBackMove", "Take back move", 44);
     action_TakeBackMove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(action_TakeBackMove, &QAction::triggered, this, [this] { RunGuarded([this] { action_TakeBackMoveExecute(); }); });
+    connect(action_TakeBackMove, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_TakeBackMoveExecute(); }); });
     action_ChangePlayer = NewAction(this, "action_ChangePlayer", "Change player to move", 48);
     action_ChangePlayer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(action_ChangePlayer, &QAction::triggered, this, [this] { RunGuarded([this] { action_ChangePlayerExecute(); }); });
+    connect(action_ChangePlayer, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_ChangePlayerExecute(); }); });
     Changeplayertomove1 = action_ChangePlayer;
     action_SetupBoard = NewAction(this, "action_SetupBoard", "Setup board", 55);
-    connect(action_SetupBoard, &QAction::triggered, this, [this] { RunGuarded([this] { action_SetupBoardExecute(); }); });
+    connect(action_SetupBoard, &QAction::triggered, this,
+            [this] { RunGuarded([this] { action_SetupBoardExecute(); }); });
 
     QMenuBar* bar = menuBar();
     bar->setObjectName("spKelvarisMenuBar");
@@ -299,7 +307,8 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == searchId);
         SearchLevelGroup->addAction(item);
         parent->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnSearchDefinitionClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { RunGuarded([this, item] { OnSearchDefinitionClick(item); }); });
     }
 
     HashGroup = new QActionGroup(this);
@@ -313,7 +322,8 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == hashId);
         HashGroup->addAction(item);
         mnuHashOptions->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnHashOptionClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { RunGuarded([this, item] { OnHashOptionClick(item); }); });
     }
 
     SkinGroup = new QActionGroup(this);
@@ -342,7 +352,8 @@ void TKelvarisForm::BuildOptionMenus()
         item->setChecked(id == randomnessId);
         BookRandomnessGroup->addAction(item);
         mnuBookRandomness->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { RunGuarded([this, item] { OnBookRandomnessClick(item); }); });
+        connect(item, &QAction::triggered, this,
+                [this, item] { RunGuarded([this, item] { OnBookRandomnessClick(item); }); });
     }
 }
 
@@ -356,9 +367,19 @@ void TKelvarisForm::FormShow()
     // The view has drawn itself now: fit it to its panel, smoothly a moment later.
     FormResize();
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
-    // The analyse-mode command toggles the tick back and applies the stored mode.
+    // The analyse-mode command toggles the tick back and applies the stored
+    // mode. It runs the turn logic, which may search the computer's first
+    // move: that waits until the window is on the screen, as a search pumps
+    // events and the splash may go meanwhile (with no window shown, that
+    // would end the program).
     mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
-    mnuAnalyseModeClick();
+    QTimer::singleShot(0, this, [this] {
+        try {
+            mnuAnalyseModeClick();
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+    });
 }
 
 void TKelvarisForm::NewGame()
@@ -380,10 +401,8 @@ void TKelvarisForm::NewGame()
     Usebook1->setChecked(MainData->FieldInt("USE_BOOK") == 1);
     if (MainGame && MainGame->Book) {
         const int stones = MainData->FieldInt("BOOK_RANDOM_STONES");
-        if (stones == 0)
-            MainGame->Book->RandomOn = false;
-        else
-            MainGame->Book->SetRandomness(stones);
+        if (stones == 0) MainGame->Book->RandomOn = false;
+        else MainGame->Book->SetRandomness(stones);
     }
 }
 
@@ -537,8 +556,8 @@ void TKelvarisForm::HookEngineEvents(bool on)
 void TKelvarisForm::LockUI()
 {
     ++LockCount;
-    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove,
-                       action_ChangePlayer})
+    for (QAction* a :
+         {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove, action_ChangePlayer})
         a->setEnabled(false);
     for (QAction* a : popupSkins->actions()) a->setEnabled(false);
 }
@@ -547,8 +566,8 @@ void TKelvarisForm::UnlockUI()
 {
     if (LockCount > 0) --LockCount;
     if (LockCount > 0) return;
-    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove,
-                       action_ChangePlayer})
+    for (QAction* a :
+         {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove, action_ChangePlayer})
         a->setEnabled(true);
     for (QAction* a : popupSkins->actions()) a->setEnabled(true);
 }

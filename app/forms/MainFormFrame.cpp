@@ -193,8 +193,8 @@ void TKelvarisForm::InitWindow()
     spPaintPanel->layout()->addWidget(BoardForm);
     BoardForm->show();
 
-    const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"), MainData->FieldInt("FORM_WIDTH"),
-                       MainData->FieldInt("FORM_HEIGHT")};
+    const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"),
+                       MainData->FieldInt("FORM_WIDTH"), MainData->FieldInt("FORM_HEIGHT")};
     const TScreenLayout screens = ScreenLayout();
     const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens);
     // Left and top place the frame, width and height size the client area,

@@ -35,17 +35,6 @@ template <class F> struct TFinally {
 };
 template <class F> TFinally(F) -> TFinally<F>;
 
-// A command handler shows its error in the message window and the program
-// goes on, as every error that reaches the event loop.
-template <class F> void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ShowException(e);
-    }
-}
-
 play::TBusy BusyOf(const TKelvarisForm& w) { return {w.Searching, w.Learning, w.ImprovingBook}; }
 
 } // namespace
@@ -90,7 +79,17 @@ void TKelvarisForm::HandleGameOver()
         MainGame->OnLearnEnd = [this](TGameInfo&) { OnLearnEnd(); };
         MainGame->OnLearnProgress = [this](TBook&, int n) { OnLearnProgress(n); };
         MainGame->OnLearnCount = [this](TBook&, int n) { OnLearnCount(n); };
-        LearnFinishedGame();
+        try {
+            LearnFinishedGame();
+        } catch (...) {
+            // The next game still starts: the finished one would otherwise
+            // end again, and fail again, at the next turn.
+            if (!Closing) {
+                NewGame();
+                RefreshBoard();
+            }
+            throw;
+        }
     }
     if (Closing) return;
     NewGame();
@@ -105,7 +104,7 @@ void TKelvarisForm::OnBoardMove(QObject* sender, int move)
     // move comes from inside the turn logic, which passes errors on.
     if (sender == BoardForm) {
         if (play::CommandEffect(play::TCommand::BoardMove, BusyOf(*this)) != play::TCommandEffect::Run) return;
-        Guarded([&] { OnBoardMove(this, move); });
+        RunGuarded([&] { OnBoardMove(this, move); });
         return;
     }
     if (Searching || Learning || Closing || !MainGame) return;
@@ -178,21 +177,21 @@ void TKelvarisForm::action_KelvarisPlaysBlackExecute()
 {
     ComputerColor = 1;
     if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
-        Guarded([this] { NextTurn(); });
+        RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_KelvarisPlaysWhiteExecute()
 {
     ComputerColor = -1;
     if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
-        Guarded([this] { NextTurn(); });
+        RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_KelvarisObservesExecute()
 {
     ComputerColor = 0;
     if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
-        Guarded([this] { NextTurn(); });
+        RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_ChangePlayerExecute()
@@ -200,7 +199,7 @@ void TKelvarisForm::action_ChangePlayerExecute()
     const play::TCommandEffect effect = play::CommandEffect(play::TCommand::ChangePlayer, BusyOf(*this));
     if (effect == play::TCommandEffect::Ignore) return;
     ChangePlayerToMove();
-    if (effect == play::TCommandEffect::Run) Guarded([this] { NextTurn(); });
+    if (effect == play::TCommandEffect::Run) RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::ChangePlayerToMove() { ComputerColor = play::SwapComputerColor(ComputerColor); }
@@ -218,7 +217,7 @@ void TKelvarisForm::Selfplay2Click()
         AnalyseMode = analyseMode;
         ComputerColor = computerColor;
     }};
-    Guarded([&] {
+    RunGuarded([&] {
         do {
             AnalyseMode = false;
             NextTurn();
@@ -233,7 +232,7 @@ void TKelvarisForm::Selfplay2Click()
     SelfPlaying = false;
     AnalyseMode = analyseMode;
     ComputerColor = computerColor;
-    if (AnalyseMode && !Closing) Guarded([this] { StartAnalysis(); });
+    if (AnalyseMode && !Closing) RunGuarded([this] { StartAnalysis(); });
 }
 
 // ---- take back and set-up
@@ -242,7 +241,7 @@ void TKelvarisForm::action_TakeBackMoveExecute()
 {
     if (!MainGame || play::CommandEffect(play::TCommand::TakeBack, BusyOf(*this)) != play::TCommandEffect::Run)
         return;
-    Guarded([this] {
+    RunGuarded([this] {
         MainGame->TakeBack();
         RefreshMoveList();
         RefreshBoard();
@@ -257,7 +256,7 @@ void TKelvarisForm::action_SetupBoardExecute()
 {
     if (!MainGame || play::CommandEffect(play::TCommand::SetupBoard, BusyOf(*this)) != play::TCommandEffect::Run)
         return;
-    Guarded([this] {
+    RunGuarded([this] {
         const TBoard board = MainGame->Squares;
         const int side = MainGame->SideToMove;
         if (AnalyseMode) StopAnalysis();

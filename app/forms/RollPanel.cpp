@@ -48,10 +48,8 @@ void TRollPanel::SetRolledUp(bool rolled)
     Title->setVisible(!rolled);
     BodyWidget->setVisible(!rolled);
     RollButton->setArrowType(rolled ? Qt::RightArrow : Qt::LeftArrow);
-    if (rolled)
-        setFixedWidth(RollButton->sizeHint().width() + 6);
-    else
-        setFixedWidth(UnrolledWidth);
+    if (rolled) setFixedWidth(RollButton->sizeHint().width() + 6);
+    else setFixedWidth(UnrolledWidth);
     emit RollChanged(rolled);
 }
 

@@ -13,7 +13,7 @@ struct TGameMove;
 
 struct TMoveListCells {
     std::vector<std::array<std::string, 2>> Rows; // column 0 black, column 1 white
-    int SelectedRow = -1, SelectedColumn = -1;     // the last entry
+    int SelectedRow = -1, SelectedColumn = -1;    // the last entry
 };
 
 // "     07. e6" for entry 7 on e6, "     05. pass" for a pass; the number is

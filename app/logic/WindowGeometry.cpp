@@ -68,8 +68,8 @@ std::vector<TCoordinateLabel> CoordinateLabelBounds(int boardSize, const TRect& 
         labels.push_back({{RoundHalfEven(i * cw + p.Left + 1), p.Top - 23, RoundHalfEven(cw - 2), 22},
                           std::string(1, static_cast<char>('a' + i))});
     for (int i = 0; i < boardSize; ++i)
-        labels.push_back({{p.Left - 23, RoundHalfEven(i * ch + p.Top + 1), 22, RoundHalfEven(ch) - 2},
-                          std::to_string(i + 1)});
+        labels.push_back(
+            {{p.Left - 23, RoundHalfEven(i * ch + p.Top + 1), 22, RoundHalfEven(ch) - 2}, std::to_string(i + 1)});
     return labels;
 }
 

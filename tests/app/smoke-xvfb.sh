@@ -12,6 +12,9 @@ for tool in xvfb-run xdotool python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
+# The other application tests run offscreen; this one needs the X server.
+unset QT_QPA_PLATFORM
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$data"/Kelvaris.qdb "$data"/Languages.qdb "$data"/Skins.qdb "$work"/

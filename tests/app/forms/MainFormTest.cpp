@@ -65,18 +65,19 @@ std::string Text(const QString& s) { return s.toStdString(); }
 
 TEST_F(WindowTest, OptionMenusHoldOneTickedItemPerListRow)
 {
-    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SEARCH_ID = 10, HASH_ID = 2, BOOK_RANDOMNESS_ID = 3, SKIN_ID = 2");
+    Data.Exec("Kelvaris.qdb",
+              "UPDATE USER_OPTIONS SET SEARCH_ID = 10, HASH_ID = 2, BOOK_RANDOMNESS_ID = 3, SKIN_ID = 2");
     TKelvarisForm& w = ShowWindow();
     const auto rows = [this](const char* table) {
         return std::stoi(Data.Value("Kelvaris.qdb", std::string("SELECT COUNT(*) FROM ") + table));
     };
-    const int fixedLevels = std::stoi(Data.Value("Kelvaris.qdb", "SELECT COUNT(*) FROM SEARCH_DEFINITIONS WHERE USE_FIXED_DEPTH = 1"));
+    const int fixedLevels =
+        std::stoi(Data.Value("Kelvaris.qdb", "SELECT COUNT(*) FROM SEARCH_DEFINITIONS WHERE USE_FIXED_DEPTH = 1"));
     EXPECT_EQ(Items(w.mnuFixedDepth).size(), fixedLevels);
     EXPECT_EQ(Items(w.mnuFixedDepth).size() + Items(w.mnuTimeDependet).size(), rows("SEARCH_DEFINITIONS"));
     EXPECT_EQ(Items(w.mnuHashOptions).size(), rows("HASH_OPTIONS"));
     EXPECT_EQ(Items(w.mnuBookRandomness).size(), rows("BOOK_RANDOMNESS"));
-    EXPECT_EQ(Items(w.popupSkins).size(),
-              std::stoi(Data.Value("Skins.qdb", "SELECT COUNT(*) FROM SKINS")));
+    EXPECT_EQ(Items(w.popupSkins).size(), std::stoi(Data.Value("Skins.qdb", "SELECT COUNT(*) FROM SKINS")));
 
     // One level ticked across both submenus: the timed level 10.
     EXPECT_EQ(Checked(Items(w.mnuFixedDepth)), nullptr);
@@ -181,6 +182,25 @@ TEST_F(WindowTest, GameKindsBuildTheirEnginesBoardsAndBooks)
         EXPECT_EQ(w.MainGame->MoveCount, 0);
         EXPECT_EQ(w.spMovesGrid->rowCount(), 0);
     }
+}
+
+TEST_F(WindowTest, EvaluationLoadShowsOnTheProgressBarUnderTheLock)
+{
+    TKelvarisForm& w = ShowWindow();
+    int steps = 0, lockedSteps = 0, shownSteps = 0;
+    QObject::connect(w.loadProgressBar, &QProgressBar::valueChanged, [&](int) {
+        ++steps;
+        lockedSteps += !w.action_Morvik8x8->isEnabled() && !w.action_TakeBackMove->isEnabled() ? 1 : 0;
+        shownSteps += w.loadProgressBar->isVisible() ? 1 : 0;
+    });
+    w.action_Octagon->trigger();
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(lockedSteps, steps);
+    EXPECT_EQ(shownSteps, steps);
+    EXPECT_EQ(w.loadProgressBar->value(), w.loadProgressBar->maximum());
+    // Hidden again once loaded, and the commands free.
+    EXPECT_FALSE(w.loadProgressBar->isVisible());
+    EXPECT_TRUE(w.action_Morvik8x8->isEnabled());
 }
 
 TEST_F(WindowTest, HashSizeTakesEffectAtTheNextBuildAnalysisTableStaysAt2To19)
@@ -313,11 +333,15 @@ TEST_F(WindowTest, UnknownEngineKeyIsAFailedBuild)
 TEST_F(WindowTest, NestedLocksReleaseAtTheOutermostUnlock)
 {
     TKelvarisForm& w = ShowWindow();
-    std::vector<QAction*> locked{w.action_Morvik8x8, w.action_Talsen8x8,   w.action_10x10,
+    std::vector<QAction*> locked{w.action_Morvik8x8, w.action_Talsen8x8,    w.action_10x10,
                                  w.action_Octagon,   w.action_TakeBackMove, w.action_ChangePlayer};
     for (QAction* a : Items(w.popupSkins)) locked.push_back(a);
-    const std::vector<QAction*> free{w.action_KelvarisPlaysBlack, w.action_KelvarisSelfPlay, w.action_SetupBoard,
-                                     w.mnuAnalyseMode, w.Usebook1, w.English1};
+    const std::vector<QAction*> free{w.action_KelvarisPlaysBlack,
+                                     w.action_KelvarisSelfPlay,
+                                     w.action_SetupBoard,
+                                     w.mnuAnalyseMode,
+                                     w.Usebook1,
+                                     w.English1};
     auto enabled = [&](bool expected) {
         for (QAction* a : locked) EXPECT_EQ(a->isEnabled(), expected) << Text(a->objectName());
         for (QAction* a : free) EXPECT_TRUE(a->isEnabled()) << Text(a->objectName());
@@ -343,9 +367,9 @@ TEST_F(WindowTest, LanguageSwitchChangesEveryCaptionAtOnce)
     TKelvarisForm& w = ShowWindow();
     w.SetNodesText("1234");
     auto caption = [this](int id, int language) {
-        return QString::fromStdString(Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = " +
-                                                                      std::to_string(id) + " AND LANGUAGE_ID = " +
-                                                                      std::to_string(language)));
+        return QString::fromStdString(
+            Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = " + std::to_string(id) +
+                                            " AND LANGUAGE_ID = " + std::to_string(language)));
     };
     const struct {
         QAction* Command;
@@ -408,8 +432,9 @@ TEST_F(WindowTest, BoundsRestoredFromTheSettingsRow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
-        Data.Exec("Kelvaris.qdb", std::string("UPDATE USER_OPTIONS SET (FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT) = (") +
-                                      c.Stored + "), FORM_MAXIMIZED = 0");
+        Data.Exec("Kelvaris.qdb",
+                  std::string("UPDATE USER_OPTIONS SET (FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT) = (") + c.Stored +
+                      "), FORM_MAXIMIZED = 0");
         TKelvarisForm& w = ShowWindow();
         EXPECT_EQ(QRect(w.pos(), w.size()), c.Expected);
         EndWindow();
@@ -431,7 +456,8 @@ TEST_F(WindowTest, MaximisedExitKeepsTheStoredBounds)
     QCoreApplication::processEvents();
     EndWindow();
     EXPECT_EQ(Setting("FORM_MAXIMIZED"), "1");
-    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," + Setting("FORM_HEIGHT"),
+    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                  Setting("FORM_HEIGHT"),
               "100,50,700,650");
     // The next start restores those bounds, then maximises.
     TKelvarisForm& again = ShowWindow();
@@ -585,8 +611,7 @@ TEST_F(WindowTest, MoveListFromWhiteFirstAndAPass)
     EXPECT_EQ(Text(w.spMovesGrid->item(0, 1)->text()), "     02. c1");
     // Rows of the longer list before are emptied.
     for (int row = 1; row < w.spMovesGrid->rowCount(); ++row)
-        for (int column = 0; column < 2; ++column)
-            EXPECT_EQ(Text(w.spMovesGrid->item(row, column)->text()), "");
+        for (int column = 0; column < 2; ++column) EXPECT_EQ(Text(w.spMovesGrid->item(row, column)->text()), "");
 }
 
 TEST_F(WindowTest, FailedFirstBuildShowsTheWindowAndTheError)

@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -324,12 +325,16 @@ TEST_F(PlayLoopTest, AnalysisFollowsThePosition)
     ASSERT_TRUE(PumpUntil(analysed, 10000));
     EXPECT_TRUE(onlyLegal());
 
-    quint64 before = w.AnalysisThread->RunId();
+    // The worker has analysed for a while: a stop still ends it at once.
+    PumpUntil([] { return false; }, 200);
     QElapsedTimer t;
     t.start();
+    w.StopAnalysis();
+    EXPECT_LT(t.elapsed(), 100) << "the stop waited for a search";
+    w.StartAnalysis();
+
+    quint64 before = w.AnalysisThread->RunId();
     w.action_TakeBackMove->trigger();
-    const qint64 takeBackMs = t.elapsed();
-    EXPECT_LT(takeBackMs, 100) << "the take-back waited for the worker";
     EXPECT_NE(w.AnalysisThread->RunId(), before);
     for (const TAnalysisResult& r : w.AnalysisResults) EXPECT_EQ(r.Depth, 0);
     ASSERT_TRUE(PumpUntil(analysed, 10000));
@@ -511,6 +516,7 @@ TEST_F(PlayLoopTest, FailedSearchOrLearningReleasesEverything)
     EXPECT_FALSE(w.SelfPlaying);
     EXPECT_EQ(w.BookLearningForm, nullptr);
     EXPECT_EQ(w.LockCount, 0);
+    EXPECT_EQ(w.MainGame->MoveCount, 0) << "no new game after the failed learning";
 }
 
 // Improve book: with no book it says so and plays nothing; with a book one
@@ -547,4 +553,61 @@ TEST_F(PlayLoopTest, ImproveBookFromTheWindow)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(BookFile(w))));
     EXPECT_GT(w.MainGame->Book->NodeCount(), 20u);
     EXPECT_TRUE(w.AnalysisRunner->IsRunning());
+}
+
+// Closing the window during an improve-book run or the learning of a
+// finished game ends the run or the learning at once.
+TEST_F(PlayLoopTest, ClosingEndsImproveBookAndLearning)
+{
+    Settings(2, 4); // depth 6, exact from 12
+    {
+        TKelvarisForm& w = ShowWindow();
+        ASSERT_TRUE(w.MainGame->Book);
+        w.ApplySearchSettings();
+        QElapsedTimer t;
+        qint64 closedAt = -1;
+        QTimer close;
+        close.setInterval(5);
+        QObject::connect(&close, &QTimer::timeout, [&] {
+            if (closedAt < 0 && w.ImprovingBook && w.MainGame->MoveCount >= 10) {
+                closedAt = t.elapsed();
+                w.close();
+            }
+        });
+        AnswerDialog<TFrmImproveBook>([&](TFrmImproveBook& d) {
+            QTest::mouseClick(d.rgGamesCountButtons->button(4), Qt::LeftButton, {}, QPoint(6, 6)); // 1000 games
+            close.start();
+            t.start();
+            QTest::mouseClick(d.spBtnStart, Qt::LeftButton);
+        });
+        w.AddGamesinBook1->trigger();
+        close.stop();
+        ASSERT_GE(closedAt, 0);
+        EXPECT_LT(t.elapsed() - closedAt, 1000) << "closing did not end the improve-book run";
+        EXPECT_FALSE(w.ImprovingBook);
+        EXPECT_FALSE(w.AnalysisRunner && w.AnalysisRunner->IsRunning());
+        Window.reset();
+        Close();
+    }
+    Settings(2, 4);
+    TKelvarisForm& w = ShowWindow();
+    QElapsedTimer t;
+    t.start();
+    qint64 closedAt = -1;
+    QTimer close;
+    close.setInterval(0);
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if (closedAt < 0 && w.Learning) {
+            closedAt = t.elapsed();
+            w.close();
+        }
+    });
+    close.start();
+    const QStringList messages = CollectMessages([&] { w.action_KelvarisSelfPlay->trigger(); });
+    close.stop();
+    ASSERT_GE(closedAt, 0);
+    EXPECT_LT(t.elapsed() - closedAt, 1000) << "closing did not end the learning";
+    EXPECT_FALSE(w.Learning);
+    EXPECT_FALSE(w.SelfPlaying);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(BookFile(w)))) << "an aborted learning was saved";
 }

@@ -70,7 +70,8 @@ TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
             }
     });
     ShowKelvarisMessage(nullptr, "Black wins by 10");
-    EXPECT_EQ(title.toStdString(), Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 71 AND LANGUAGE_ID = 3"));
+    EXPECT_EQ(title.toStdString(),
+              Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 71 AND LANGUAGE_ID = 3"));
     EXPECT_EQ(size, QSize(454, 207));
 }
 
@@ -94,7 +95,8 @@ TEST_F(WindowTest, SplashShowsItsCaptionsAndGoesWhenTheMainWindowIsUp)
         SplashScreen->show();
         const std::string welcome =
             c.Welcome ? c.Welcome
-                      : Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 62 AND LANGUAGE_ID = 3");
+                      : Data.Value("Languages.qdb",
+                                   "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 62 AND LANGUAGE_ID = 3");
         EXPECT_EQ(SplashScreen->spSkinLabel2->text().toStdString(), welcome);
         if (c.DeleteCaptions)
             EXPECT_EQ(SplashScreen->spSkinLabel1->text().toStdString(), "The program is loading. Please wait...");
@@ -116,8 +118,8 @@ TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_EQ(about.windowTitle().toStdString(),
               Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 82 AND LANGUAGE_ID = 2"));
-    EXPECT_TRUE(about.spSkinLinkLabel1->text().contains(QString::fromStdString(Data.Value(
-        "Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 83 AND LANGUAGE_ID = 2"))));
+    EXPECT_TRUE(about.spSkinLinkLabel1->text().contains(QString::fromStdString(
+        Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 83 AND LANGUAGE_ID = 2"))));
     for (QLabel* link : {about.spSkinLinkLabel1, about.spSkinLinkLabel2})
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(6, link->height() / 2));
     QDesktopServices::unsetUrlHandler("file");

@@ -21,9 +21,9 @@ TEST(FormatTime, Table)
         int64_t Ms;
         const char* Text;
     } cases[] = {
-        {0, "00:00:00.0"},         {5960, "00:00:05.9"},          {3723400, "01:02:03.4"},
-        {-1500, "00:00:01.5"},     {360000000, "100:00:00.0"},    {99, "00:00:00.0"},
-        {59999, "00:00:59.9"},     {3599999, "00:59:59.9"},       {-3723499, "01:02:03.4"},
+        {0, "00:00:00.0"},     {5960, "00:00:05.9"},       {3723400, "01:02:03.4"},
+        {-1500, "00:00:01.5"}, {360000000, "100:00:00.0"}, {99, "00:00:00.0"},
+        {59999, "00:00:59.9"}, {3599999, "00:59:59.9"},    {-3723499, "01:02:03.4"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatTime(c.Ms), c.Text) << c.Ms;
     // No overflow at the ends of the range.
@@ -158,8 +158,8 @@ std::string SquareText(int square)
 
 TMoveListCells Cells(const std::vector<TGameMove>& moves)
 {
-    return MoveListCells(static_cast<int>(moves.size()), [&](int i) -> const TGameMove& { return moves[i - 1]; },
-                         SquareText);
+    return MoveListCells(
+        static_cast<int>(moves.size()), [&](int i) -> const TGameMove& { return moves[i - 1]; }, SquareText);
 }
 
 } // namespace

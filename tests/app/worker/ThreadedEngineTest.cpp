@@ -114,9 +114,14 @@ TEST(ThreadedEngine, StopEndsTheWorkerPromptly)
 {
     std::mt19937 rng(5);
     std::vector<double> latencies;
-    for (const char* key : {"MORVIK", "BRENK_10x10"}) {
+    struct Case {
+        const char* key;
+        int empties; // 8x8 at 18 empties: exact solves from the first pass
+    };
+    for (const Case& c : {Case{"MORVIK", 46}, Case{"MORVIK", 18}, Case{"BRENK_10x10", 82}}) {
+        const char* key = c.key;
         TAnalysisGame a(key);
-        a.PlayUntil(a.Engine->Empties - 14, 3); // a midgame: long searches
+        a.PlayUntil(c.empties, 3); // long searches
         for (int round = 0; round < 16; ++round) {
             TThreadedEngine worker(a.Game, round + 1);
             worker.Start();
