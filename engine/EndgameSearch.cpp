@@ -24,8 +24,7 @@ int32_t TOthelloEngine::EndNode(int32_t alpha, int32_t beta, bool passed, int32_
     margin = ScoreInfinity;
     const int e = Empties;
     if (e < ExactSolveBelow) return SolveExact(alpha, beta, passed);
-    if (TimeLimited && Ticks() - StartTick >= HardTimeLimit) Aborted.store(true);
-    if (IsAborted()) return alpha; // meaningless; the caller discards it
+    if (TimeCheck()) return alpha; // meaningless; the caller discards it
 
     ++NodeCount;
     int32_t a = alpha, b = beta;

@@ -12,48 +12,10 @@ namespace {
 
 constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved exactly
 
-// Ordering depth by empties after the move, 10..50.
-constexpr int8_t DepthByEmpties[51] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // 0-9 (below the table: as 10)
-    0, 0, 0, 0, 0, 0,               // 10-15
-    1, 1, 1, 1,                     // 16-19
-    2, 2, 2,                        // 20-22
-    3, 3, 3, 3,                     // 23-26
-    4, 4, 4, 4, 4, 4,               // 27-32
-    5, 5, 5, 5,                     // 33-36
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6}; // 37-50
-
-// Ordering depth by remaining depth, 0..64.
-constexpr int8_t DepthByDepth[65] = {
-    0, 0, 0, 0, 0, 0, 0,                         // 0-6
-    1, 1, 1, 1,                                  // 7-10
-    2, 2, 2,                                     // 11-13
-    3, 3, 3,                                     // 14-16
-    4, 4, 4, 4, 4,                               // 17-21
-    5, 5, 5, 5,                                  // 22-25
-    6, 6, 6, 6, 6,                               // 26-30
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // 31-64
-
 // Round to nearest, halves to even (the default floating-point mode).
 inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 } // namespace
-
-int TOthello8x8PatternEngine::OrderDepthForEmpties(int empties)
-{
-    // roots with up to 54 empties reach this: beyond the table, its last value
-    return DepthByEmpties[empties < 0 ? 0 : empties > 50 ? 50 : empties];
-}
-
-int TOthello8x8PatternEngine::OrderDepthForDepth(int depth) { return DepthByDepth[depth < 0 ? 0 : depth > 64 ? 64 : depth]; }
-
-// The clock only under a time budget; a stop, from the clock or from
-// another thread, ends every search at once.
-bool TOthello8x8PatternEngine::TimeCheck()
-{
-    if (TimeLimited && Ticks() - StartTick >= HardTimeLimit) Aborted.store(true, std::memory_order_relaxed);
-    return Aborted.load(std::memory_order_relaxed);
-}
 
 int32_t TOthello8x8PatternEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
@@ -129,16 +91,10 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     if (!list.First()) {
         if (passed) {
             margin = ScoreInfinity;
-            return FinalScoreDiscs();
+            return FinalDiscValue();
         }
-        ToggleSideKeys();
-        SwitchPlayer();
-        int childMargin;
-        const int v = -SelectiveEndSearch(-beta, -alpha, true, childMargin, rankSum);
-        margin = childMargin;
-        SwitchPlayer();
-        RestoreSideKeys();
-        if (Aborted.load(std::memory_order_relaxed)) return v;
+        const int v = AfterPass([&] { return SelectiveEndSearch(-beta, -alpha, true, margin, rankSum); });
+        if (IsAborted()) return v;
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
         return v;
     }
@@ -178,14 +134,14 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
         SwitchPlayer();
         UndoMove(*r);
         if (childMargin < minMargin) minMargin = childMargin;
-        if (Aborted.load(std::memory_order_relaxed)) break;
+        if (IsAborted()) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;
             if (best > a) a = best;
         }
     }
-    if (!Aborted.load(std::memory_order_relaxed))
+    if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
                          static_cast<uint8_t>(bestMove), Selectivity, 1);
     margin = minMargin;
@@ -211,16 +167,10 @@ int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool 
     if (!list.First()) {
         if (passed) {
             margin = ScoreInfinity;
-            return FinalScoreDiscs();
+            return FinalDiscValue();
         }
-        ToggleSideKeys();
-        SwitchPlayer();
-        int childMargin;
-        const int v = -EndSearchPV(-beta, -alpha, true, childMargin);
-        margin = childMargin;
-        SwitchPlayer();
-        RestoreSideKeys();
-        if (!Aborted.load(std::memory_order_relaxed))
+        const int v = AfterPass([&] { return EndSearchPV(-beta, -alpha, true, margin); });
+        if (!IsAborted())
             HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
         return v;
     }
@@ -250,14 +200,14 @@ int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool 
         SwitchPlayer();
         UndoMove(*r);
         if (childMargin < minMargin) minMargin = childMargin;
-        if (Aborted.load(std::memory_order_relaxed)) break;
+        if (IsAborted()) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;
             if (best > a) a = best;
         }
     }
-    if (!Aborted.load(std::memory_order_relaxed))
+    if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
                          static_cast<uint8_t>(bestMove), Selectivity, 1);
     margin = minMargin;
@@ -272,7 +222,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         MakeMove(*r);
         ++NodeCount;
         SwitchPlayer();
-        const int d = OrderDepthForEmpties(Empties);
+        const int d = OrderDepthByEmpties(Empties);
         int32_t score;
         if (d == 0) {
             ++NodeCount;
@@ -315,18 +265,13 @@ int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool
         return SearchNoHash(alpha, beta, depth, passed);
     }
     // ProbCut tests run these deep enough to delay a stop
-    if (Aborted.load(std::memory_order_relaxed)) return alpha; // meaningless; the caller discards it
+    if (IsAborted()) return alpha; // meaningless; the caller discards it
     ++NodeCount;
     TMoveList list;
     TOthello8x8PatternEngine::GenerateMovesHashed(list);
     if (!list.First()) {
-        if (passed) return FinalScoreDiscs() * DiscValue;
-        ToggleSideKeys();
-        SwitchPlayer();
-        const int v = -ShallowSearch(depth, -beta, -alpha, true);
-        SwitchPlayer();
-        RestoreSideKeys();
-        return v;
+        if (passed) return GameEndValue();
+        return AfterPass([&] { return ShallowSearch(depth, -beta, -alpha, true); });
     }
     OrderMovesByShallowSearch(list, depth);
     TMoveRecord* r = list.First();
@@ -344,14 +289,14 @@ int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool
         if (a < v && v < b) v = -ShallowSearch(depth - 1, -b, -v, false);
         SwitchPlayer();
         UndoMove(*r);
-        if (Aborted.load(std::memory_order_relaxed)) break;
+        if (IsAborted()) break;
         if (v > best) {
             best = v;
             bestMove = r->Square;
             if (best > a) a = best;
         }
     }
-    if (!Aborted.load(std::memory_order_relaxed))
+    if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(depth), alpha, beta, best,
                          static_cast<uint8_t>(bestMove), ScoreInfinity, 0);
     return best;
@@ -359,7 +304,7 @@ int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool
 
 void TOthello8x8PatternEngine::OrderMovesByShallowSearch(TMoveList& list, int depth)
 {
-    const int d = OrderDepthForDepth(depth);
+    const int d = OrderDepthByDepth(depth);
     for (TMoveRecord* r = list.First(); r; r = r->Next) {
         ++NodeCount;
         MakeMove(*r);

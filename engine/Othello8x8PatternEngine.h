@@ -116,8 +116,6 @@ public:
 
     // Ordering depths by empties after the move and by remaining depth;
     // both clamp their index to the table.
-    static int OrderDepthForEmpties(int empties);
-    static int OrderDepthForDepth(int depth);
 
     static uint64_t Mobility(uint64_t own, uint64_t opp);
     static int CornerStabilityOf(uint64_t bits);
@@ -126,13 +124,6 @@ public:
     uint64_t OppBits = 0;
 
 private:
-    bool TimeCheck();
-    int FinalScoreDiscs() const
-    {
-        if (OwnDiscs > OtherDiscs) return 64 - 2 * OtherDiscs;
-        if (OwnDiscs < OtherDiscs) return 2 * OwnDiscs - 64;
-        return 0;
-    }
     // The empty list packed one square a byte, first square lowest (at most
     // 8 squares), and the parity of the four quadrants' empty counts.
     uint64_t PackedEmpties() const;

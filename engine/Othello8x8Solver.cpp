@@ -459,7 +459,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
 {
     // Looked at once per hash-layer node: below it a subtree takes at most
     // a few thousand nodes, so a stop waits for no solve.
-    if (Aborted.load(std::memory_order_relaxed)) return alpha; // meaningless; the caller discards it
+    if (IsAborted()) return alpha; // meaningless; the caller discards it
     ++NodeCount;
     int bound;
     if (StabilityCutLow(alpha, bound)) return bound;
@@ -485,7 +485,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     TBitboardMove list[MaxBitboardMoves];
     const int count = GenerateMovesBitboard(list);
     if (count == 0) {
-        if (passed) return FinalScoreDiscs();
+        if (passed) return FinalDiscValue();
         SwapBitboardsAndCounts();
         std::swap(SideToMove, OtherSide);
         ToggleSideKeys();
@@ -493,7 +493,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         RestoreSideKeys();
         std::swap(SideToMove, OtherSide);
         SwapBitboardsAndCounts();
-        if (!Aborted.load(std::memory_order_relaxed))
+        if (!IsAborted())
             HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, v, PassMove,
                              ScoreInfinity, 1);
         return v;
@@ -549,7 +549,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
                 if (v > a) a = v;
             }
         }
-        if (Aborted.load(std::memory_order_relaxed)) return best;
+        if (IsAborted()) return best;
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, best,
                          static_cast<uint8_t>(bestMove), ScoreInfinity, 1);
         return best;
@@ -590,7 +590,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     OppBits = oppBits;
     HashIndex = index;
     HashLock = lock;
-    if (Aborted.load(std::memory_order_relaxed)) return best;
+    if (IsAborted()) return best;
     HashTable->Store(index, lock, static_cast<uint8_t>(empties), alpha, beta, best, static_cast<uint8_t>(bestMove),
                      ScoreInfinity, 1);
     return best;

@@ -319,10 +319,19 @@ protected:
 
     bool CutSquare[BoardCells] = {};
 
+    // The stop flag, read by every search.
+    bool IsAborted() const { return Aborted.load(std::memory_order_relaxed); }
+    // The clock only under a time budget; a stop, from the clock or from
+    // another thread, ends every search at once.
+    bool TimeCheck()
+    {
+        if (TimeLimited && Ticks() - StartTick >= HardTimeLimit) Aborted.store(true, std::memory_order_relaxed);
+        return IsAborted();
+    }
+
 private:
     void ComputeMaxFlips();
     void RequireEvaluation() const;
-    bool IsAborted() const { return Aborted.load(std::memory_order_relaxed); }
     int32_t Deepen(int lastDepth, TMoveList& list, int64_t start, int64_t budget, int& depthReached);
 
     int MaxFlips_[BoardCells] = {};

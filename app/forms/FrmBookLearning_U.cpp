@@ -11,6 +11,7 @@
 #include "CaptionIds.h"
 #include "GameInfo.h"
 #include "MainData_U.h"
+#include "ProgramPicture.h"
 
 namespace kelvaris {
 
@@ -43,6 +44,7 @@ TFrmBookLearning::TFrmBookLearning(QWidget* owner) : QDialog(owner)
     imgPicture = new QLabel(this);
     imgPicture->setObjectName("imgPicture");
     imgPicture->setFixedSize(64, 64);
+    imgPicture->setPixmap(ProgramPicture(64, 64));
     prgBookLearning = new QProgressBar(this);
     prgBookLearning->setObjectName("prgBookLearning");
     prgGames = new QProgressBar(this);

@@ -20,6 +20,7 @@
 #include "FrmBookLearning_U.h"
 #include "GameInfo.h"
 #include "MainData_U.h"
+#include "ProgramPicture.h"
 #include "OthelloEngine.h"
 
 namespace kelvaris {
@@ -41,6 +42,7 @@ TFrmImproveBook::TFrmImproveBook(QWidget* owner) : QDialog(owner)
     imgPicture = new QLabel(this);
     imgPicture->setObjectName("imgPicture");
     imgPicture->setFixedSize(64, 64);
+    imgPicture->setPixmap(ProgramPicture(64, 64));
 
     rgGamesCount = new QGroupBox("# of games", this);
     rgGamesCount->setObjectName("rgGamesCount");

@@ -491,9 +491,9 @@ TEST(Othello8x8EndSearch, OrderingDepths)
     const std::pair<int, int> byEmpties[] = {{0, 0},  {9, 0},  {15, 0}, {16, 1}, {19, 1}, {20, 2}, {23, 3},
                                              {27, 4}, {32, 4}, {33, 5}, {37, 6}, {50, 6}, {51, 6}, {54, 6}};
     for (auto [empties, depth] : byEmpties)
-        EXPECT_EQ(TOthello8x8PatternEngine::OrderDepthForEmpties(empties), depth) << empties;
+        EXPECT_EQ(TOthelloEngine::OrderDepthByEmpties(empties), depth) << empties;
     const std::pair<int, int> byDepth[] = {{0, 0}, {6, 0}, {7, 1}, {11, 2}, {14, 3}, {17, 4},
                                            {22, 5}, {26, 6}, {30, 6}, {31, 0}, {64, 0}, {70, 0}};
     for (auto [remaining, depth] : byDepth)
-        EXPECT_EQ(TOthello8x8PatternEngine::OrderDepthForDepth(remaining), depth) << remaining;
+        EXPECT_EQ(TOthelloEngine::OrderDepthByDepth(remaining), depth) << remaining;
 }
