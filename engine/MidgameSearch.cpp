@@ -162,7 +162,8 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
                 return h.UpperBound && h.DiscFlag == 0 && (selective || h.Margin == ScoreInfinity) && -h.Value >= b;
             });
         if (cut) {
-            margin = std::min(margin, cut->Margin);
+            // By value: the packed entry's field is not aligned for a reference.
+            margin = std::min(margin, int32_t{cut->Margin});
             return -cut->Value;
         }
     }

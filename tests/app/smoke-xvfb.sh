@@ -37,6 +37,10 @@ sql "UPDATE USER_OPTIONS SET LANGUAGE_ID = 1, HASH_ID = 1, FORM_LEFT = 0, FORM_T
 
 cat >"$work/session.sh" <<'INNER'
 set -euo pipefail
+# The program on the X server xvfb-run started, whatever platform the tests
+# around it chose (they run offscreen).
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
 folder=$1
 cd "$folder"
 "$2" >"$folder/program.log" 2>&1 &
@@ -47,7 +51,8 @@ fail() { echo "FAIL: $*"; cat "$folder/program.log" 2>/dev/null || true; kill "$
 window=""
 for _ in $(seq 1 120); do
   for id in $(xdotool search --onlyvisible --name '^Kelvaris v\. 2\.0$' 2>/dev/null || true); do
-    width=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    # The splash may be gone between the search and this question.
+    width=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' || true)
     if [ "${width:-0}" -gt 400 ]; then window=$id; fi
   done
   [ -n "$window" ] && break
@@ -83,7 +88,12 @@ if kill -0 "$pid" 2>/dev/null; then fail "the window did not close within 30 s";
 wait "$pid" || { status=$?; fail "the program exited with $status"; }
 INNER
 
-xvfb-run -a -s "-screen 0 1600x900x24" bash "$work/session.sh" "$work" "$program"
+xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24" bash "$work/session.sh" "$work" "$program" || {
+  status=$?
+  echo "FAIL: the session under Xvfb ended with $status"
+  cat "$work/xvfb.log" 2>/dev/null || true
+  exit 1
+}
 
 row=$(sql "SELECT LANGUAGE_ID, FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT, FORM_MAXIMIZED FROM USER_OPTIONS")
 echo "settings row: $row"

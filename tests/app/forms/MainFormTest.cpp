@@ -480,6 +480,19 @@ TEST_F(WindowTest, RolledUpPanelStaysRolledUp)
     EXPECT_EQ(Setting("GAME_INFO_SHOWN"), "1");
 }
 
+TEST_F(WindowTest, ResizeBeforeTheFirstDrawOnlyPlacesThePanel)
+{
+    Open();
+    Window = std::make_unique<TKelvarisForm>();
+    TKelvarisForm& w = *Window;
+    w.resize(700, 600);
+    w.FormResize();
+    EXPECT_FALSE(w.BoardForm->Drawn);
+    EXPECT_FALSE(w.LabelTimer->isActive());
+    EXPECT_EQ(w.spPaintPanel->width(), w.spPaintPanel->height());
+    EXPECT_FALSE(w.CoordinateLabels[0]->isVisible());
+}
+
 TEST_F(WindowTest, SquareBoardPanelAndCoordinateLabelsFollowAResize)
 {
     TKelvarisForm& w = ShowWindow();

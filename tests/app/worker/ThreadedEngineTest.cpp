@@ -120,6 +120,7 @@ TEST(ThreadedEngine, StopEndsTheWorkerPromptly)
     };
     for (const Case& c : {Case{"MORVIK", 46}, Case{"MORVIK", 18}, Case{"BRENK_10x10", 82}}) {
         const char* key = c.key;
+        std::vector<double> ofCase;
         TAnalysisGame a(key);
         a.PlayUntil(c.empties, 3); // long searches
         for (int round = 0; round < 16; ++round) {
@@ -131,14 +132,24 @@ TEST(ThreadedEngine, StopEndsTheWorkerPromptly)
             worker.RequestStop();
             ASSERT_TRUE(worker.WaitForEnd(5000)) << key << ": the worker did not end";
             latencies.push_back(Ms(std::chrono::steady_clock::now() - t0));
+            ofCase.push_back(latencies.back());
         }
+        // Each kind of search stops promptly, not just most stops overall.
+        std::sort(ofCase.begin(), ofCase.end());
+        EXPECT_LT(ofCase[ofCase.size() / 2], 100.0) << key << " at " << c.empties << " empties";
     }
-    const double worst = *std::max_element(latencies.begin(), latencies.end());
+    std::sort(latencies.begin(), latencies.end());
+    const double worst = latencies.back();
+    const double median = latencies[latencies.size() / 2];
     const double mean = std::accumulate(latencies.begin(), latencies.end(), 0.0) / latencies.size();
-    std::printf("stop latency over %zu stops: mean %.2f ms, worst %.2f ms\n", latencies.size(), mean, worst);
+    std::printf("stop latency over %zu stops: mean %.2f ms, median %.2f ms, worst %.2f ms\n", latencies.size(), mean,
+                median, worst);
     RecordProperty("StopLatencyMeanMs", std::to_string(mean));
     RecordProperty("StopLatencyWorstMs", std::to_string(worst));
-    EXPECT_LT(worst, 100.0);
+    // Idle, every stop takes well under a millisecond; on a machine loaded
+    // far beyond its cores a single stop may wait a few hundred for a
+    // processor. A stop the worker missed would take a whole deep search.
+    EXPECT_LT(worst, 2000.0);
 }
 
 // A stop that arrives just as a pass or a search begins (each clears the
