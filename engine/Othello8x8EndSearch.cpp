@@ -19,10 +19,25 @@ inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 int32_t TOthello8x8PatternEngine::EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
 {
-    return SelectiveEndSearch(alpha, beta, passed, margin, 1);
+    return EndgameNode<false>(alpha, beta, passed, margin, 1);
 }
 
 int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum)
+{
+    return EndgameNode<false>(alpha, beta, passed, margin, rankSum);
+}
+
+int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
+{
+    return EndgameNode<true>(alpha, beta, passed, margin, 1);
+}
+
+// The null-window search (ProbCut on later moves, table and child cut-offs)
+// and the principal-variation search (only the table's move; later moves
+// tested with a null window, RankSum their rank) share this body. Both store
+// the node's own selectivity, whatever their children report.
+template <bool PV>
+int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int& margin, int rankSum)
 {
     margin = ScoreInfinity;
     const int E = Empties;
@@ -31,29 +46,21 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     ++NodeCount;
     int hashMove = 0;
     int a = alpha, b = beta;
-    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock); e && e->DiscFlag == 1) {
-        hashMove = e->BestMove;
-        const int entryMargin = e->Margin;
-        if (entryMargin >= Selectivity) {
-            const int value = e->Value;
-            if (e->UpperBound && value < b) {
-                b = value;
-                if (b <= a) {
-                    margin = entryMargin;
-                    return b;
-                }
-            }
-            if (e->LowerBound && value > a) {
-                a = value;
-                if (a >= b) {
-                    margin = entryMargin;
-                    return a;
-                }
+    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+        if constexpr (PV) {
+            hashMove = e->BestMove;
+            if (hashMove == PassMove) hashMove = 0;
+        } else if (e->DiscFlag == 1) {
+            hashMove = e->BestMove;
+            int cut;
+            if (TrustedEndEntry(*e) && TableCutoff(*e, a, b, cut)) {
+                margin = e->Margin;
+                return cut;
             }
         }
     }
 
-    if (Selectivity < ScoreInfinity && rankSum > SelectiveRankLimit && Evaluation) {
+    if (!PV && Selectivity < ScoreInfinity && rankSum > SelectiveRankLimit && Evaluation) {
         // the margin narrows as later moves add up; never below zero
         const double factor = std::max(0.0, 1.2 - 0.01 * rankSum);
         const double t = Selectivity * factor;
@@ -88,25 +95,21 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     PumpMessages();
     TMoveList list;
     TOthello8x8PatternEngine::GenerateMovesHashed(list);
-    if (!list.First()) {
-        if (passed) {
-            margin = ScoreInfinity;
-            return FinalDiscValue();
-        }
-        const int v = AfterPass([&] { return SelectiveEndSearch(-beta, -alpha, true, margin, rankSum); });
-        if (IsAborted()) return v;
-        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
-        return v;
-    }
+    if (!list.First())
+        return PassNode(alpha, beta, passed, Selectivity, [&] {
+            return AfterPass([&] {
+                return PV ? EndSearchPV(-beta, -alpha, true, margin)
+                          : EndgameNode<false>(-beta, -alpha, true, margin, rankSum);
+            });
+        });
 
-    for (TMoveRecord* r = list.First(); r; r = r->Next) {
-        const THashEntry* e = HashTable->Probe(HashIndex ^ r->HashDelta[0], HashLock ^ r->HashDelta[1]);
-        if (e && e->Depth == E - 1 && e->Margin >= Selectivity && e->DiscFlag == 1) {
-            ++NodeCount;
-            if (e->UpperBound && -e->Value >= b) {
-                margin = e->Margin;
-                return -e->Value;
-            }
+    if constexpr (!PV) {
+        const THashEntry* cut = ChildCutoff(
+            list, [&](const THashEntry& h) { return h.Depth == E - 1 && TrustedEndEntry(h); },
+            [&](const THashEntry& h) { return h.UpperBound && -h.Value >= b; });
+        if (cut) {
+            margin = cut->Margin;
+            return -cut->Value;
         }
     }
 
@@ -117,7 +120,7 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
     int childMargin;
     MakeMove(*r);
     SwitchPlayer();
-    int v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum);
+    int v = PV ? -EndSearchPV(-b, -a, false, childMargin) : -EndgameNode<false>(-b, -a, false, childMargin, rankSum);
     SwitchPlayer();
     UndoMove(*r);
     int minMargin = childMargin;
@@ -128,75 +131,14 @@ int TOthello8x8PatternEngine::SelectiveEndSearch(int alpha, int beta, bool passe
         ++k;
         MakeMove(*r);
         SwitchPlayer();
-        v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum + k);
-        if (v > best && Selectivity < ScoreInfinity)
-            v = -SelectiveEndSearch(-b, -a, false, childMargin, rankSum); // confirm with the node's own rank
-        SwitchPlayer();
-        UndoMove(*r);
-        if (childMargin < minMargin) minMargin = childMargin;
-        if (IsAborted()) break;
-        if (v > best) {
-            best = v;
-            bestMove = r->Square;
-            if (best > a) a = best;
+        if constexpr (PV) {
+            v = -EndgameNode<false>(-a - 1, -a, false, childMargin, k);
+            if (a < v && v < b) v = -EndSearchPV(-b, -v, false, childMargin);
+        } else {
+            v = -EndgameNode<false>(-b, -a, false, childMargin, rankSum + k);
+            if (v > best && Selectivity < ScoreInfinity)
+                v = -EndgameNode<false>(-b, -a, false, childMargin, rankSum); // confirm with the node's own rank
         }
-    }
-    if (!IsAborted())
-        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
-                         static_cast<uint8_t>(bestMove), Selectivity, 1);
-    margin = minMargin;
-    return best;
-}
-
-int32_t TOthello8x8PatternEngine::EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin)
-{
-    margin = ScoreInfinity;
-    const int E = Empties;
-    if (E < ExactSolverLimit) return SolveExact(alpha, beta, passed);
-    if (TimeCheck()) return alpha;
-    ++NodeCount;
-    int hashMove = 0;
-    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
-        hashMove = e->BestMove;
-        if (hashMove == PassMove) hashMove = 0;
-    }
-
-    PumpMessages();
-    TMoveList list;
-    TOthello8x8PatternEngine::GenerateMovesHashed(list);
-    if (!list.First()) {
-        if (passed) {
-            margin = ScoreInfinity;
-            return FinalDiscValue();
-        }
-        const int v = AfterPass([&] { return EndSearchPV(-beta, -alpha, true, margin); });
-        if (!IsAborted())
-            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, v, PassMove, Selectivity, 1);
-        return v;
-    }
-
-    OrderEndgameMoves(list, beta);
-    if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
-
-    int a = alpha;
-    const int b = beta;
-    TMoveRecord* r = list.First();
-    int childMargin;
-    MakeMove(*r);
-    SwitchPlayer();
-    int v = -EndSearchPV(-b, -a, false, childMargin);
-    SwitchPlayer();
-    UndoMove(*r);
-    int minMargin = childMargin;
-    int best = v, bestMove = r->Square;
-    if (v > a) a = v;
-    int k = 1;
-    for (r = r->Next; r && a < b; r = r->Next) {
-        ++k;
-        MakeMove(*r);
-        SwitchPlayer();
-        v = -SelectiveEndSearch(-a - 1, -a, false, childMargin, k);
-        if (a < v && v < b) v = -EndSearchPV(-b, -v, false, childMargin);
         SwitchPlayer();
         UndoMove(*r);
         if (childMargin < minMargin) minMargin = childMargin;
@@ -247,22 +189,12 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
 
 int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool passed)
 {
+    if (depth <= 3) return SearchNoHash(alpha, beta, depth, passed);
     int a = alpha, b = beta;
-    if (depth > 3) {
-        if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock);
-            e && e->Depth == depth && e->Margin == ScoreInfinity) {
-            const int value = e->Value;
-            if (e->UpperBound && value < b) {
-                b = value;
-                if (b <= a) return b;
-            }
-            if (e->LowerBound && value > a) {
-                a = value;
-                if (a >= b) return a;
-            }
-        }
-    } else {
-        return SearchNoHash(alpha, beta, depth, passed);
+    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock);
+        e && e->Depth == depth && e->Margin == ScoreInfinity) {
+        int cut;
+        if (TableCutoff(*e, a, b, cut)) return cut;
     }
     // ProbCut tests run these deep enough to delay a stop
     if (IsAborted()) return alpha; // meaningless; the caller discards it

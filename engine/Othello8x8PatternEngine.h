@@ -109,6 +109,24 @@ public:
     int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int32_t EndSearchScout(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;
     int SelectiveEndSearch(int alpha, int beta, bool passed, int& margin, int rankSum);
+    // The body of EndSearchPV (PV) and SelectiveEndSearch.
+    template <bool PV>
+    int EndgameNode(int alpha, int beta, bool passed, int& margin, int rankSum);
+    // An endgame entry searched at least as selectively as the node; its
+    // depth is not compared.
+    bool TrustedEndEntry(const THashEntry& e) const { return e.DiscFlag == 1 && e.Margin >= Selectivity; }
+    // A node without a move: the end of the game, else `afterPass` (the
+    // other side's search of the same position), stored as a pass.
+    template <class Search>
+    int PassNode(int alpha, int beta, bool passed, int storedMargin, Search&& afterPass)
+    {
+        if (passed) return FinalDiscValue();
+        const int v = afterPass();
+        if (!IsAborted())
+            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(Empties), alpha, beta, v, PassMove,
+                             storedMargin, 1);
+        return v;
+    }
     void OrderEndgameMoves(TMoveList& list, double threshold);
     // NegaScout with the table, midgame units: ordering and ProbCut tests.
     int ShallowSearch(int depth, int alpha, int beta, bool passed);
@@ -137,6 +155,19 @@ private:
         const int32_t d = OwnDiscs;
         OwnDiscs = OtherDiscs;
         OtherDiscs = d;
+    }
+    // The pass of the solver's hash layer, where the bitboards hold the position.
+    template <class Search>
+    int AfterBitboardPass(Search&& search)
+    {
+        SwapBitboardsAndCounts();
+        std::swap(SideToMove, OtherSide);
+        ToggleSideKeys();
+        const int v = -search();
+        RestoreSideKeys();
+        std::swap(SideToMove, OtherSide);
+        SwapBitboardsAndCounts();
+        return v;
     }
 };
 

@@ -469,35 +469,17 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     int hashMove = 0;
     if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
         hashMove = e->BestMove;
-        if (hashMove != 0 && e->Depth == empties && e->DiscFlag == 1 && e->Margin == ScoreInfinity) {
-            const int value = e->Value;
-            if (e->UpperBound && value < b) {
-                b = value;
-                if (b <= a) return b;
-            }
-            if (e->LowerBound && value > a) {
-                a = value;
-                if (a >= b) return a;
-            }
-        }
+        int cut;
+        if (hashMove != 0 && e->Depth == empties && e->DiscFlag == 1 && e->Margin == ScoreInfinity &&
+            TableCutoff(*e, a, b, cut))
+            return cut;
     }
 
     TBitboardMove list[MaxBitboardMoves];
     const int count = GenerateMovesBitboard(list);
-    if (count == 0) {
-        if (passed) return FinalDiscValue();
-        SwapBitboardsAndCounts();
-        std::swap(SideToMove, OtherSide);
-        ToggleSideKeys();
-        const int v = -SolveHashed(-beta, -alpha, true);
-        RestoreSideKeys();
-        std::swap(SideToMove, OtherSide);
-        SwapBitboardsAndCounts();
-        if (!IsAborted())
-            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, v, PassMove,
-                             ScoreInfinity, 1);
-        return v;
-    }
+    if (count == 0)
+        return PassNode(alpha, beta, passed, ScoreInfinity,
+                        [&] { return AfterBitboardPass([&] { return SolveHashed(-beta, -alpha, true); }); });
 
     // A child with 8 or more empties begins with its probe, a likely cache
     // miss: ask for all the children's slots now, so the fetches overlap
