@@ -4,49 +4,6 @@
 
 namespace kelvaris {
 
-namespace {
-
-// Ordering depth by empties after the move, 10..50.
-constexpr int DepthByEmpties[41] = {
-    0, 0, 0, 0, 0, 0,       // 10..15
-    1, 1, 1, 1,             // 16..19
-    2, 2, 2,                // 20..22
-    3, 3, 3, 3,             // 23..26
-    4, 4, 4, 4, 4, 4,       // 27..32
-    5, 5, 5, 5,             // 33..36
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, // 37..50
-};
-
-// Ordering depth by the remaining depth of the node, 0..64.
-constexpr int DepthByDepth[65] = {
-    0, 0, 0, 0, 0, 0, 0,          // 0..6
-    1, 1, 1, 1,                   // 7..10
-    2, 2, 2,                      // 11..13
-    3, 3, 3,                      // 14..16
-    4, 4, 4, 4, 4,                // 17..21
-    5, 5, 5, 5,                   // 22..25
-    6, 6, 6, 6, 6,                // 26..30
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 31..64
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
-
-} // namespace
-
-int TOthelloEngine::OrderDepthByEmpties(int empties)
-{
-    // Below the table the static evaluation is enough; above it the deepest
-    // ordering search keeps the cost bounded.
-    if (empties < 10) return 0;
-    if (empties > 50) return DepthByEmpties[40];
-    return DepthByEmpties[empties - 10];
-}
-
-int TOthelloEngine::OrderDepthByDepth(int depth)
-{
-    if (depth < 0 || depth > 64) return 0;
-    return DepthByDepth[depth];
-}
-
 void TOthelloEngine::OrderBySearch(TMoveList& list, int32_t threshold)
 {
     for (TMoveRecord* r = list.First(); r; r = r->Next) {

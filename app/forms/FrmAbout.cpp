@@ -20,8 +20,9 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     setObjectName("FrmAboutForm");
     setWindowTitle("About Kelvaris");
     setProperty(TagProperty, CaptionTagBase + 82);
-    setFixedSize(416, 196);
     auto* row = new QHBoxLayout(this);
+    // The box takes the size of its texts, whichever language they are in.
+    row->setSizeConstraint(QLayout::SetFixedSize);
     auto* picture = new QLabel(this);
     picture->setObjectName("Image1");
     picture->setPixmap(ProgramPicture(120, 120));
@@ -65,6 +66,11 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     connect(spSkinButton1, &QPushButton::clicked, this, &TFrmAboutForm::spSkinButton1Click);
     column->addWidget(spSkinButton1, 0, Qt::AlignRight);
     row->addLayout(column, 1);
+    // Localised before the first show, so that the box is centred at its
+    // final size.
+    if (MainData) MainData->LocalizeComponent(this);
+    ShowLink(spSkinLinkLabel1);
+    ShowLink(spSkinLinkLabel2);
 }
 
 QUrl TFrmAboutForm::ReadmeUrl() { return QUrl::fromLocalFile(QDir::current().absoluteFilePath("README.md")); }

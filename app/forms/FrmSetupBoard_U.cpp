@@ -55,6 +55,14 @@ QRadioButton* TRadioGroup::Item(int index) const
 
 // ---- TFrmSetupBoard
 
+namespace {
+
+// The right-hand column keeps the board's 16 px margin to the dialog's edge.
+constexpr int ColumnWidth = 193 - 16;
+constexpr int ButtonLeft = (ColumnWidth - 75) / 2;
+
+} // namespace
+
 TFrmSetupBoard::TFrmSetupBoard(QWidget* parent) : QDialog(parent)
 {
     SetTag(this, 55);
@@ -75,17 +83,17 @@ TFrmSetupBoard::TFrmSetupBoard(QWidget* parent) : QDialog(parent)
     spStones = new TRadioGroup("Disc Color", {"Black", "White", "Empty"}, spSkinPanel1);
     spStones->setObjectName("spStones");
     SetTag(spStones, 57);
-    spStones->setGeometry(0, 0, 193, 113);
+    spStones->setGeometry(0, 8, ColumnWidth, 113);
     spPlayer = new TRadioGroup("Side to move", {"Black", "White"}, spSkinPanel1);
     spPlayer->setObjectName("spPlayer");
     SetTag(spPlayer, 58);
-    spPlayer->setGeometry(0, 113, 193, 97);
+    spPlayer->setGeometry(0, 8 + 113, ColumnWidth, 97);
 
     auto button = [this](const char* name, const char* text, int captionId, int top) {
         auto* b = new QPushButton(text, spSkinPanel1);
         b->setObjectName(name);
         SetTag(b, captionId);
-        b->setGeometry(56, top, 75, 25);
+        b->setGeometry(ButtonLeft, top, 75, 25);
         b->setAutoDefault(false);
         return b;
     };
@@ -126,8 +134,8 @@ void TFrmSetupBoard::showEvent(QShowEvent* event)
     }
     // A longer translation widens its button about the same centre.
     for (QPushButton* b : {spSkinButton3, spSkinButton1, spSkinButton2}) {
-        const int w = std::min(std::max(75, b->sizeHint().width()), spSkinPanel1->width() - 8);
-        b->setGeometry(std::max(4, 56 + 75 / 2 - w / 2), b->y(), w, 25);
+        const int w = std::min(std::max(75, b->sizeHint().width()), ColumnWidth - 8);
+        b->setGeometry(std::max(4, ButtonLeft + 75 / 2 - w / 2), b->y(), w, 25);
     }
     spStonesClick();
     BoardView->ResizeBoard(spPaintPanel->width(), spPaintPanel->height(), true);

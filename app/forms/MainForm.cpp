@@ -217,9 +217,12 @@ void TKelvarisForm::CreateMenus()
     connect(English1, &QAction::triggered, this, [this] { RunGuarded([this] { English1Click(); }); });
     connect(German1, &QAction::triggered, this, [this] { RunGuarded([this] { German1Click(); }); });
     connect(Greek1, &QAction::triggered, this, [this] { RunGuarded([this] { Greek1Click(); }); });
-    Languages1->addAction(English1);
-    Languages1->addAction(German1);
-    Languages1->addAction(Greek1);
+    LanguageGroup = new QActionGroup(this);
+    for (QAction* a : {English1, German1, Greek1}) {
+        a->setCheckable(true);
+        LanguageGroup->addAction(a);
+        Languages1->addAction(a);
+    }
     Settings1->addMenu(Languages1);
     Settings1->addSeparator();
     Animation1 = NewAction(this, "Animation1", "Display animation", 11);
@@ -398,6 +401,7 @@ void TKelvarisForm::NewGame()
     }
     BoardForm->AnimationEnabled = MainData->FieldInt("ANIMATION") == 1;
     Animation1->setChecked(BoardForm->AnimationEnabled);
+    CheckLanguage(MainData->FieldInt("LANGUAGE_ID"));
     Usebook1->setChecked(MainData->FieldInt("USE_BOOK") == 1);
     if (MainGame && MainGame->Book) {
         const int stones = MainData->FieldInt("BOOK_RANDOM_STONES");
@@ -649,6 +653,8 @@ void TKelvarisForm::OnSkinClick(QAction* item)
     item->setChecked(true);
     MainData->SetField("SKIN_ID", item->data().toInt());
     if (GlobalModule) GlobalModule->LoadProgramSkin();
+    SizeStatusPanels();
+    SizeClockLabels();
     BoardForm->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
     FormResize();
     RefreshBoard();
@@ -661,10 +667,18 @@ void TKelvarisForm::Greek1Click() { SetLanguage(LanguageGreek); }
 void TKelvarisForm::SetLanguage(int languageId)
 {
     MainData->SetField("LANGUAGE_ID", languageId);
+    CheckLanguage(languageId);
     MainData->LocalizeComponent(this);
     LoadPanelCaptions();
     RenderStatusPanels();
     menuBar()->update();
+}
+
+void TKelvarisForm::CheckLanguage(int languageId)
+{
+    English1->setChecked(languageId == LanguageEnglish);
+    German1->setChecked(languageId == LanguageGerman);
+    Greek1->setChecked(languageId == LanguageGreek);
 }
 
 void TKelvarisForm::AboutKelvaris1Click()

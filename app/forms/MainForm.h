@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "StatusPanel.h"
 #include "AnalysisResult.h"
 #include "Valcon.h"
 #include "WindowGeometry.h"
@@ -156,6 +157,7 @@ public:
     void English1Click();
     void German1Click();
     void Greek1Click();
+    void CheckLanguage(int languageId);
     void AboutKelvaris1Click();
 
     // --- state ------------------------------------------------------------------
@@ -242,10 +244,13 @@ public:
     QActionGroup* SearchLevelGroup = nullptr;
     QActionGroup* HashGroup = nullptr;
     QActionGroup* SkinGroup = nullptr;
+    QActionGroup* LanguageGroup = nullptr;
     QActionGroup* BookRandomnessGroup = nullptr;
 
     TRollPanel* pnlGameInformations = nullptr;
     QGroupBox* spShowTime = nullptr;
+    QLabel* spBlackLabel = nullptr;
+    QLabel* spWhiteLabel = nullptr;
     QLabel* spBlackTime = nullptr;
     QLabel* spWhiteTime = nullptr;
     QGroupBox* spSkinExPanel4 = nullptr;
@@ -257,12 +262,12 @@ public:
     QProgressBar* loadProgressBar = nullptr;
     QStatusBar* StatStatusBar = nullptr;
     QStatusBar* StatStatusBar2 = nullptr;
-    QLabel* spDrawScore = nullptr;
-    QLabel* spDrawBestLine = nullptr;
-    QLabel* spDrawDepth = nullptr;
-    QLabel* spDrawMoves = nullptr;
-    QLabel* spDrawNodes = nullptr;
-    QLabel* spNodesPerSecond = nullptr;
+    TStatusPanel* spDrawScore = nullptr;
+    TStatusPanel* spDrawBestLine = nullptr;
+    TStatusPanel* spDrawDepth = nullptr;
+    TStatusPanel* spDrawMoves = nullptr;
+    TStatusPanel* spDrawNodes = nullptr;
+    TStatusPanel* spNodesPerSecond = nullptr;
     QTimer* TimeTimer = nullptr;
     QTimer* SearchTimer = nullptr;
     QTimer* LabelTimer = nullptr;
@@ -281,6 +286,9 @@ private:
     void TickGameKind(const QString& engineName);
     void BuildEngines(const QString& engineName);
     void LoadPanelCaptions();
+    void SizeStatusPanels();
+    void SizeClockLabels();
+    void ShowPanel(TStatusPanel* panel, const std::string& text);
     void RenderStatusPanels();
 
     std::unique_ptr<TProgressBarGauge> Gauge;

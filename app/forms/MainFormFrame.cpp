@@ -56,6 +56,14 @@ QLabel* NewLabel(QWidget* parent, const char* name, const char* design, int capt
     return l;
 }
 
+TStatusPanel* NewPanel(QWidget* parent, const char* name, const char* design, int captionId)
+{
+    auto* p = new TStatusPanel(QString::fromUtf8(design), parent);
+    p->setObjectName(name);
+    p->setProperty(TagProperty, CaptionTagBase + captionId);
+    return p;
+}
+
 } // namespace
 
 std::function<TScreenLayout()> TKelvarisForm::ScreenLayout = ScreensOfTheDesktop;
@@ -85,13 +93,16 @@ void TKelvarisForm::CreateFrame()
     auto* clocks = new QGridLayout(spShowTime);
     clocks->setContentsMargins(2, 2, 2, 2);
     clocks->setHorizontalSpacing(4);
-    clocks->addWidget(NewLabel(spShowTime, "spBlackLabel", "Black:", 35), 0, 0);
-    clocks->addWidget(NewLabel(spShowTime, "spWhiteLabel", "White:", 36), 1, 0);
+    spBlackLabel = NewLabel(spShowTime, "spBlackLabel", "Black:", 35);
+    spWhiteLabel = NewLabel(spShowTime, "spWhiteLabel", "White:", 36);
+    clocks->addWidget(spBlackLabel, 0, 0);
+    clocks->addWidget(spWhiteLabel, 1, 0);
     spBlackTime = NewLabel(spShowTime, "spBlackTime", "00:00:00.0", 0);
     spWhiteTime = NewLabel(spShowTime, "spWhiteTime", "00:00:00.0", 0);
     for (QLabel* l : {spBlackTime, spWhiteTime}) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     clocks->addWidget(spBlackTime, 0, 1);
     clocks->addWidget(spWhiteTime, 1, 1);
+    clocks->setColumnStretch(1, 1);
     pnlGameInformations->Contents()->addWidget(spShowTime);
 
     spSkinExPanel4 = new QGroupBox("Moves", pnlGameInformations);
@@ -159,29 +170,23 @@ void TKelvarisForm::CreateFrame()
     StatStatusBar = new QStatusBar(central);
     StatStatusBar->setObjectName("StatStatusBar");
     StatStatusBar->setSizeGripEnabled(false);
-    spDrawScore = NewLabel(StatStatusBar, "spDrawScore", " Score :", 38);
-    spDrawScore->setFixedWidth(108);
-    spDrawBestLine = NewLabel(StatStatusBar, "spDrawBestLine", " Bestline :", 39);
+    spDrawScore = NewPanel(StatStatusBar, "spDrawScore", " Score :", 38);
+    spDrawBestLine = NewPanel(StatStatusBar, "spDrawBestLine", " Bestline :", 39);
     StatStatusBar->addWidget(spDrawScore);
     StatStatusBar->addWidget(spDrawBestLine, 1);
     column->addWidget(StatStatusBar);
 
     StatStatusBar2 = new QStatusBar(central);
     StatStatusBar2->setObjectName("StatStatusBar2");
-    spDrawDepth = NewLabel(StatStatusBar2, "spDrawDepth", " Depth :", 46);
-    spDrawDepth->setFixedWidth(108);
-    spDrawMoves = NewLabel(StatStatusBar2, "spDrawMoves", " Move :", 88);
-    spDrawMoves->setFixedWidth(104);
-    spDrawNodes = NewLabel(StatStatusBar2, "spDrawNodes", " Nodes :", 54);
-    spDrawNodes->setFixedWidth(124);
-    spNodesPerSecond = NewLabel(StatStatusBar2, "spNodesPerSecond", " n/sec :", 89);
+    spDrawDepth = NewPanel(StatStatusBar2, "spDrawDepth", " Depth :", 46);
+    spDrawMoves = NewPanel(StatStatusBar2, "spDrawMoves", " Move :", 88);
+    spDrawNodes = NewPanel(StatStatusBar2, "spDrawNodes", " Nodes :", 54);
+    spNodesPerSecond = NewPanel(StatStatusBar2, "spNodesPerSecond", " n/sec :", 89);
     StatStatusBar2->addWidget(spDrawDepth);
     StatStatusBar2->addWidget(spDrawMoves);
     StatStatusBar2->addWidget(spDrawNodes);
     StatStatusBar2->addWidget(spNodesPerSecond, 1);
     column->addWidget(StatStatusBar2);
-    for (QLabel* l : {spDrawScore, spDrawBestLine, spDrawDepth, spDrawMoves, spDrawNodes, spNodesPerSecond})
-        l->setTextFormat(Qt::PlainText);
 
     setCentralWidget(central);
 }
@@ -213,8 +218,7 @@ void TKelvarisForm::FormResize()
     if (BoardForm->Drawn && !LabelTimer->isActive()) LabelTimer->start();
     spPaintPanel->hide();
     spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
-    const int caption = spLabelPanel->contentsRect().top();
-    const TRect r = BoardPanelBounds(spLabelPanel->width(), spLabelPanel->height(), caption);
+    const TRect r = BoardPanelBounds(ToRect(spLabelPanel->contentsRect()));
     spPaintPanel->setGeometry(r.Left, r.Top, r.Width, r.Height);
     if (BoardForm->Drawn) {
         BoardForm->ResizeBoard(r.Width, r.Height, false);

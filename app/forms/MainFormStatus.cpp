@@ -16,6 +16,7 @@
 #include "MoveListText.h"
 #include "OthelloEngine.h"
 #include "Platform.h"
+#include "StatusPanel.h"
 #include "StatusText.h"
 
 namespace kelvaris {
@@ -35,46 +36,94 @@ void TKelvarisForm::LoadPanelCaptions()
         const int id = panels[i]->property(TagProperty).toInt() - CaptionTagBase;
         PanelCaptions[i] = MainData->GetCaption(id).toStdString();
     }
+    SizeStatusPanels();
+    SizeClockLabels();
+}
+
+void TKelvarisForm::SizeStatusPanels()
+{
+    // Each panel asks for the width of its caption with a long usual value,
+    // in the language shown; Bestline and n/sec share what is left. The
+    // texts never size a panel, so a long best line cannot widen the window.
+    const auto fit = [this](TStatusPanel* panel, std::size_t caption, bool colon,
+                            std::initializer_list<const char*> samples) {
+        int width = 0;
+        for (const char* sample : samples) {
+            const std::string text = colon ? ColonText(PanelCaptions[caption], sample)
+                                           : PanelText(PanelCaptions[caption], sample);
+            width = std::max(width, panel->WidthFor(Q(text)));
+        }
+        panel->SetPreferredWidth(width);
+    };
+    fit(spDrawScore, ScorePanel, false, {"-64  [100%]", "-12.345(Book)"});
+    fit(spDrawDepth, DepthPanel, false, {"60"});
+    fit(spDrawMoves, MovePanel, true, {"[30/30] j10"});
+    // The node panel's text starts with a blank of its own.
+    fit(spDrawNodes, NodesPanel, true, {"  8888888888"});
+    spDrawBestLine->SetPreferredWidth(0);
+    spNodesPerSecond->SetPreferredWidth(0);
+}
+
+void TKelvarisForm::SizeClockLabels()
+{
+    // Measured with the skin's font and box, so that the longest caption
+    // and a full clock both show whole in every language.
+    const auto boxWidth = [](QLabel* l, const QString& text) {
+        l->ensurePolished();
+        const QString shown = l->text();
+        const int box = l->sizeHint().width() - l->fontMetrics().horizontalAdvance(shown);
+        return box + l->fontMetrics().horizontalAdvance(text);
+    };
+    const int caption = std::max(boxWidth(spBlackLabel, spBlackLabel->text()), boxWidth(spWhiteLabel, spWhiteLabel->text()));
+    for (QLabel* l : {spBlackLabel, spWhiteLabel}) l->setMinimumWidth(caption);
+    const int clock = std::max(boxWidth(spBlackTime, "00:00:00.0"), boxWidth(spWhiteTime, "00:00:00.0"));
+    for (QLabel* l : {spBlackTime, spWhiteTime}) l->setMinimumWidth(clock);
+}
+
+void TKelvarisForm::ShowPanel(TStatusPanel* panel, const std::string& text)
+{
+    panel->setText(Q(text));
+    panel->setToolTip(panel->text());
 }
 
 void TKelvarisForm::RenderStatusPanels()
 {
-    spDrawScore->setText(Q(PanelText(PanelCaptions[ScorePanel], ScoreReport)));
-    spDrawNodes->setText(Q(" " + ColonText(PanelCaptions[NodesPanel], NodesReport)));
-    spDrawBestLine->setText(Q(PanelText(PanelCaptions[BestLinePanel], BestLineReport)));
-    spDrawDepth->setText(Q(PanelText(PanelCaptions[DepthPanel], DepthReport)));
-    spDrawMoves->setText(Q(ColonText(PanelCaptions[MovePanel], MoveReport)));
-    spNodesPerSecond->setText(Q(ColonText(PanelCaptions[RatePanel], RateReport)));
+    ShowPanel(spDrawScore, PanelText(PanelCaptions[ScorePanel], ScoreReport));
+    ShowPanel(spDrawNodes, " " + ColonText(PanelCaptions[NodesPanel], NodesReport));
+    ShowPanel(spDrawBestLine, PanelText(PanelCaptions[BestLinePanel], BestLineReport));
+    ShowPanel(spDrawDepth, PanelText(PanelCaptions[DepthPanel], DepthReport));
+    ShowPanel(spDrawMoves, ColonText(PanelCaptions[MovePanel], MoveReport));
+    ShowPanel(spNodesPerSecond, ColonText(PanelCaptions[RatePanel], RateReport));
 }
 
 void TKelvarisForm::SetScoreText(const std::string& text)
 {
     ScoreReport = text;
-    spDrawScore->setText(Q(PanelText(PanelCaptions[ScorePanel], text)));
+    ShowPanel(spDrawScore, PanelText(PanelCaptions[ScorePanel], text));
 }
 
 void TKelvarisForm::SetNodesText(const std::string& text)
 {
     NodesReport = text;
-    spDrawNodes->setText(Q(" " + ColonText(PanelCaptions[NodesPanel], text)));
+    ShowPanel(spDrawNodes, " " + ColonText(PanelCaptions[NodesPanel], text));
 }
 
 void TKelvarisForm::SetBestLineText(const std::string& text)
 {
     BestLineReport = text;
-    spDrawBestLine->setText(Q(PanelText(PanelCaptions[BestLinePanel], text)));
+    ShowPanel(spDrawBestLine, PanelText(PanelCaptions[BestLinePanel], text));
 }
 
 void TKelvarisForm::SetDepthText(const std::string& text)
 {
     DepthReport = text;
-    spDrawDepth->setText(Q(PanelText(PanelCaptions[DepthPanel], text)));
+    ShowPanel(spDrawDepth, PanelText(PanelCaptions[DepthPanel], text));
 }
 
 void TKelvarisForm::SetMoveText(const std::string& text)
 {
     MoveReport = text;
-    spDrawMoves->setText(Q(ColonText(PanelCaptions[MovePanel], text)));
+    ShowPanel(spDrawMoves, ColonText(PanelCaptions[MovePanel], text));
 }
 
 void TKelvarisForm::ResetStatusPanels()
@@ -93,7 +142,7 @@ void TKelvarisForm::SearchTimerTimer()
     engine.ReportNodes();
     if (ShowForceButton(Searching, GetTickCount64(), SearchStart)) spBtnForce->show();
     RateReport = std::to_string(NodesPerSecond(engine.NodeCount, LastNodeCount));
-    spNodesPerSecond->setText(Q(ColonText(PanelCaptions[RatePanel], RateReport)));
+    ShowPanel(spNodesPerSecond, ColonText(PanelCaptions[RatePanel], RateReport));
     LastNodeCount = engine.NodeCount;
 }
 

@@ -45,15 +45,13 @@ TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vect
     return stored;
 }
 
-TRect BoardPanelBounds(int labelPanelWidth, int labelPanelHeight, int captionHeight)
+TRect BoardPanelBounds(const TRect& area)
 {
-    const int w = labelPanelWidth;
-    const int h = labelPanelHeight - captionHeight;
-    const int margin = std::min(w, h) * 3 / 100;
-    const int s = std::max(0, std::min(w - 2 * margin, h - 2 * margin));
+    const int s = std::max(0, std::min(area.Width, area.Height) - 2 * BoardMargin - CoordinateBand);
+    const int block = s + CoordinateBand;
     TRect r;
-    r.Left = (w - s) / 2 + 11;
-    r.Top = (labelPanelHeight + captionHeight / 2 - s) / 2;
+    r.Left = area.Left + (area.Width - block) / 2 + CoordinateBand;
+    r.Top = area.Top + (area.Height - block) / 2 + CoordinateBand;
     r.Width = r.Height = s;
     return r;
 }
@@ -65,11 +63,11 @@ std::vector<TCoordinateLabel> CoordinateLabelBounds(int boardSize, const TRect& 
     const double cw = static_cast<double>(p.Width) / boardSize;
     const double ch = static_cast<double>(p.Height) / boardSize;
     for (int i = 0; i < boardSize; ++i)
-        labels.push_back({{RoundHalfEven(i * cw + p.Left + 1), p.Top - 23, RoundHalfEven(cw - 2), 22},
+        labels.push_back({{RoundHalfEven(i * cw + p.Left + 1), p.Top - CoordinateBand, RoundHalfEven(cw - 2), CoordinateBand - 1},
                           std::string(1, static_cast<char>('a' + i))});
     for (int i = 0; i < boardSize; ++i)
         labels.push_back(
-            {{p.Left - 23, RoundHalfEven(i * ch + p.Top + 1), 22, RoundHalfEven(ch) - 2}, std::to_string(i + 1)});
+            {{p.Left - CoordinateBand, RoundHalfEven(i * ch + p.Top + 1), CoordinateBand - 1, RoundHalfEven(ch) - 2}, std::to_string(i + 1)});
     return labels;
 }
 

@@ -26,9 +26,14 @@ bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens);
 // saved on a screen that is gone).
 TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens);
 
-// The square board panel inside a label panel of the given size whose
-// caption takes captionHeight pixels at its top.
-TRect BoardPanelBounds(int labelPanelWidth, int labelPanelHeight, int captionHeight);
+// Room the coordinate labels take above and left of the board panel, and
+// the least free margin around board and labels together.
+inline constexpr int CoordinateBand = 23;
+inline constexpr int BoardMargin = 6;
+
+// The square board panel inside the free area of the label panel: board and
+// coordinate labels together as large as the margin allows and centred.
+TRect BoardPanelBounds(const TRect& area);
 
 struct TCoordinateLabel {
     TRect Bounds;

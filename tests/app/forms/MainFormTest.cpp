@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QFile>
 #include <QGroupBox>
+#include <QStatusBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,6 +23,7 @@
 #include "OthelloEngine.h"
 #include "Platform.h"
 #include "RollPanel.h"
+#include "StatusPanel.h"
 #include "WindowFixture.h"
 
 using namespace kelvaris;
@@ -396,7 +398,13 @@ TEST_F(WindowTest, LanguageSwitchChangesEveryCaptionAtOnce)
         EXPECT_EQ(w.spDrawNodes->text().count(':'), 1) << Text(w.spDrawNodes->text());
         // Game kinds keep their design captions.
         EXPECT_EQ(w.action_Morvik8x8->text(), "8 x 8 (Morvik)");
+        EXPECT_EQ(Checked(Items(w.Languages1)), s.Command);
     }
+    // The tick comes from the stored language when the window opens.
+    EndWindow();
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 2");
+    TKelvarisForm& german = ShowWindow();
+    EXPECT_EQ(Checked(Items(german.Languages1)), german.German1);
 }
 
 TEST_F(WindowTest, SkinSwitchChangesStyleSheetAndBoardPictures)
@@ -590,6 +598,51 @@ TEST_F(WindowTest, StatusPanelsNodesPerSecondAndForceButton)
     w.ResetStatusPanels();
     EXPECT_EQ(Text(w.spDrawScore->text()), "  Score : ");
     EXPECT_EQ(Text(w.spDrawMoves->text()), " Move : ");
+}
+
+TEST_F(WindowTest, LongStatusTextsNeverResizeTheWindow)
+{
+    TKelvarisForm& w = ShowWindow();
+    const QSize before = w.size();
+    ASSERT_EQ(before, QSize(656, 684));
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += "f5 d6 ";
+    w.SetBestLineText(line);
+    w.SetNodesText("123456789012345678");
+    w.SetScoreText("-12.345(Book) -12.345(Book)");
+    QCoreApplication::processEvents();
+    // The window could not even be given its old width back otherwise.
+    EXPECT_LE(w.minimumSizeHint().width(), before.width());
+    EXPECT_EQ(w.size(), before);
+    EXPECT_LE(w.spDrawBestLine->geometry().right(), w.StatStatusBar->width());
+    // The panel cuts the line off visibly and keeps it whole as its tooltip.
+    EXPECT_TRUE(w.spDrawBestLine->ShownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(w.spDrawBestLine->toolTip(), w.spDrawBestLine->text());
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_WIDTH"), "656");
+}
+
+TEST_F(WindowTest, UsualStatusTextsAndClocksShowWholeInEveryLanguage)
+{
+    TKelvarisForm& w = ShowWindow();
+    for (QAction* language : {w.English1, w.German1, w.Greek1}) {
+        SCOPED_TRACE(Text(language->objectName()));
+        language->trigger();
+        w.SetDepthText("24");
+        w.SetMoveText("[12/12] j10");
+        w.SetNodesText("123456789");
+        w.spBlackTime->setText("00:00:00.0");
+        w.spWhiteTime->setText("88:88:88.8");
+        for (const char* score : {"-40  [100%]", "-12.345(Book)"}) {
+            w.SetScoreText(score);
+            QCoreApplication::processEvents();
+            for (TStatusPanel* p : {w.spDrawScore, w.spDrawDepth, w.spDrawMoves, w.spDrawNodes})
+                EXPECT_EQ(Text(p->ShownText()), Text(p->text())) << Text(p->objectName());
+        }
+        for (QLabel* l : {w.spBlackLabel, w.spWhiteLabel, w.spBlackTime, w.spWhiteTime})
+            EXPECT_LE(l->sizeHint().width(), l->width()) << Text(l->objectName()) << " " << Text(l->text());
+        EXPECT_EQ(w.size(), QSize(656, 684));
+    }
 }
 
 TEST_F(WindowTest, MoveListFromWhiteFirstAndAPass)

@@ -130,4 +130,20 @@ TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
     EXPECT_FALSE(about.isVisible());
 }
 
+TEST_F(WindowTest, AboutBoxShowsEveryLineWholeInEveryLanguage)
+{
+    Open();
+    for (int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        Md->SetField("LANGUAGE_ID", language);
+        TFrmAboutForm about;
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        for (QLabel* l : about.findChildren<QLabel*>()) {
+            EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+            EXPECT_LE(l->geometry().right(), about.width()) << l->text().toStdString();
+        }
+    }
+}
+
 #include "SmallDialogsTest.moc"

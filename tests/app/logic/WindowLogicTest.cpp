@@ -2,7 +2,9 @@
 // main window, without Qt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -120,14 +122,29 @@ TEST(WindowGeometry, RestoredBounds)
     EXPECT_EQ(RestoredBounds({1700, 100, 700, 600}, work, two), (TRect{1700, 100, 700, 600}));
 }
 
-TEST(WindowGeometry, SquareBoardPanel)
+TEST(WindowGeometry, BoardAndLabelsCentredInTheirPanel)
 {
-    // W 400, H 450 - 20 = 430: m = 12, s = 376; left (400 - 376) / 2 + 11, top (450 + 10 - 376) / 2.
-    EXPECT_EQ(BoardPanelBounds(400, 450, 20), (TRect{23, 42, 376, 376}));
-    const TRect tall = BoardPanelBounds(300, 800, 0);
-    EXPECT_EQ(tall.Width, tall.Height);
-    EXPECT_EQ(tall.Width, 300 - 2 * 9);
-    EXPECT_EQ(BoardPanelBounds(0, 0, 0).Width, 0);
+    // 400 x 430 free below a 20 px caption: s = 400 - 12 - 23 = 365, the
+    // 388 px block of labels and board centred both ways.
+    EXPECT_EQ(BoardPanelBounds({1, 20, 400, 430}), (TRect{1 + 6 + 23, 20 + 21 + 23, 365, 365}));
+    struct Case {
+        const char* Name;
+        TRect Area;
+    };
+    for (const Case& c : {Case{"wide", {2, 2, 1096, 500}}, Case{"tall", {0, 18, 300, 800}},
+                          Case{"small", {1, 1, 300, 260}}, Case{"square", {0, 0, 500, 500}}}) {
+        const TRect r = BoardPanelBounds(c.Area);
+        EXPECT_EQ(r.Width, r.Height) << c.Name;
+        const int left = r.Left - CoordinateBand - c.Area.Left, top = r.Top - CoordinateBand - c.Area.Top;
+        const int right = c.Area.Left + c.Area.Width - (r.Left + r.Width);
+        const int bottom = c.Area.Top + c.Area.Height - (r.Top + r.Height);
+        // Labels and board stay inside with the margin, evenly on both sides.
+        EXPECT_GE(std::min({left, top, right, bottom}), BoardMargin) << c.Name;
+        EXPECT_LE(std::abs(left - right), 1) << c.Name;
+        EXPECT_LE(std::abs(top - bottom), 1) << c.Name;
+        EXPECT_EQ(std::min(left + right, top + bottom), 2 * BoardMargin) << c.Name;
+    }
+    EXPECT_EQ(BoardPanelBounds({0, 0, 0, 0}).Width, 0);
 }
 
 TEST(WindowGeometry, CoordinateLabelsAroundTheBoard)
