@@ -465,7 +465,7 @@ QVariant TMainData::Field(const QString& name) const
     Fail(QString("The settings row has no field %1").arg(name));
 }
 
-void TMainData::SetField(const QString& column, int value)
+void TMainData::CheckFieldValue(const QString& column, int value) const
 {
     if (column == "ID" || !SettingsColumns.contains(column))
         Fail(QString("USER_OPTIONS.%1 cannot be written").arg(column));
@@ -480,15 +480,40 @@ void TMainData::SetField(const QString& column, int value)
                                                              : nullptr;
     if (list && list->FindRow("ID", value) < 0)
         Fail(QString("USER_OPTIONS.%1 cannot be set to %2: %3 has no such row").arg(column).arg(value).arg(list->Table));
+}
 
-    const QVariant id = SettingsRow.value("ID");
+void TMainData::UpdateField(const QString& column, int value, const QVariant& id)
+{
     QSqlQuery q(QSqlDatabase::database(KelvarisDB, false));
-    // The column name comes from the fixed list above, never from outside.
+    // The column name comes from the fixed list checked before, never from outside.
     q.prepare(QString("UPDATE USER_OPTIONS SET %1 = :VALUE WHERE ID = :ID").arg(column));
     q.bindValue(":VALUE", value);
     q.bindValue(":ID", id);
     Exec(q, KelvarisFile);
     if (q.numRowsAffected() != 1) Fail(QString("%1: the settings row %2 has gone").arg(KelvarisFile, id.toString()));
+}
+
+void TMainData::SetField(const QString& column, int value)
+{
+    CheckFieldValue(column, value);
+    const QVariant id = SettingsRow.value("ID");
+    UpdateField(column, value, id);
+    ReadSettingsRow(id);
+}
+
+void TMainData::SetFields(const std::vector<std::pair<QString, int>>& values)
+{
+    for (const auto& [column, value] : values) CheckFieldValue(column, value);
+    const QVariant id = SettingsRow.value("ID");
+    QSqlDatabase db = QSqlDatabase::database(KelvarisDB, false);
+    if (!db.transaction()) Fail(QString("%1: %2").arg(KelvarisFile, db.lastError().text()));
+    try {
+        for (const auto& [column, value] : values) UpdateField(column, value, id);
+        if (!db.commit()) Fail(QString("%1: %2").arg(KelvarisFile, db.lastError().text()));
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
     ReadSettingsRow(id);
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -92,6 +93,10 @@ public:
     // other than ID can be written; a value outside the column's 16 bits or
     // an id that names no list row throws and leaves the row as it was.
     void SetField(const QString& column, int value);
+    // Writes several columns in one transaction: all of them or, when one
+    // fails the checks above, none. Each commit waits for the disk, so the
+    // window's state at exit goes in one.
+    void SetFields(const std::vector<std::pair<QString, int>>& values);
 
     // The main window switches the BOOK_NAME calculation off before it
     // writes its state at exit.
@@ -129,6 +134,8 @@ private:
     void CheckSettingsRow();
     void CheckWritable();
     void CalculateFields();
+    void CheckFieldValue(const QString& column, int value) const;
+    void UpdateField(const QString& column, int value, const QVariant& id);
     QString LookUpCaption(int id, int languageId);
     void Exec(QSqlQuery& query, const QString& file) const;
 

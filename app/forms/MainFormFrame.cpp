@@ -21,6 +21,8 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "BoardForm_U.h"
 #include "CaptionIds.h"
@@ -318,16 +320,20 @@ void TKelvarisForm::FormDestroy()
     if (!MainData || !Shown) return;
     try {
         MainData->SetCalculationEnabled(false);
+        // One write: a commit per field waited for the disk six times, which
+        // on a busy disk kept the process alive a second after the window went.
+        std::vector<std::pair<QString, int>> state;
         if (isMaximized()) {
-            MainData->SetField("FORM_MAXIMIZED", 1);
+            state = {{"FORM_MAXIMIZED", 1}};
         } else {
-            MainData->SetField("FORM_LEFT", x());
-            MainData->SetField("FORM_TOP", y());
-            MainData->SetField("FORM_HEIGHT", height());
-            MainData->SetField("FORM_WIDTH", width());
-            MainData->SetField("FORM_MAXIMIZED", 0);
+            state = {{"FORM_LEFT", x()},
+                     {"FORM_TOP", y()},
+                     {"FORM_HEIGHT", height()},
+                     {"FORM_WIDTH", width()},
+                     {"FORM_MAXIMIZED", 0}};
         }
-        MainData->SetField("GAME_INFO_SHOWN", pnlGameInformations->RolledUp() ? 0 : 1);
+        state.emplace_back("GAME_INFO_SHOWN", pnlGameInformations->RolledUp() ? 0 : 1);
+        MainData->SetFields(state);
     } catch (const std::exception& e) {
         // The window is going; the message loop may be gone with it.
         std::fprintf(stderr, "kelvaris: the window state was not saved: %s\n", e.what());

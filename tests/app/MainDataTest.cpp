@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -174,6 +176,55 @@ TEST(MainData, OnlyTheSettingsRowIsEverWritten)
     ASSERT_TRUE(languages.open(QIODevice::ReadOnly) && skins.open(QIODevice::ReadOnly));
     EXPECT_EQ(languages.readAll(), languagesBytes);
     EXPECT_EQ(skins.readAll(), skinsBytes);
+}
+
+namespace {
+
+// SQLite's file change counter: one more for each committed write transaction.
+quint32 ChangeCounter(const TDataDir& data)
+{
+    QFile f(data.File("Kelvaris.qdb"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray h = f.read(28);
+    if (h.size() < 28) return 0;
+    return (quint32(quint8(h[24])) << 24) | (quint32(quint8(h[25])) << 16) | (quint32(quint8(h[26])) << 8) |
+           quint32(quint8(h[27]));
+}
+
+} // namespace
+
+// The window's state at exit: every disk wait of a commit delays the end of
+// the process, so the fields go in one transaction, and all or none.
+TEST(MainData, SeveralFieldsAreWrittenInOneCommitAllOrNone)
+{
+    TDataDir data;
+    TMainData md;
+    const quint32 start = ChangeCounter(data);
+    md.SetFields({{"FORM_LEFT", 11}, {"FORM_TOP", 22}, {"FORM_WIDTH", 333}, {"FORM_HEIGHT", 444},
+                  {"FORM_MAXIMIZED", 0}, {"ENGINE_ID", 3}});
+    EXPECT_EQ(ChangeCounter(data), start + 1);
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT FORM_LEFT || ',' || FORM_TOP || ',' || FORM_WIDTH || ',' || "
+                                         "FORM_HEIGHT || ',' || ENGINE_ID FROM USER_OPTIONS WHERE ID = 1"),
+              "11,22,333,444,3");
+    EXPECT_EQ(md.FieldText("ENGINE_NAME"), "BRENK_10x10"); // the lookups follow
+
+    const auto before = data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 1");
+    const std::vector<std::vector<std::pair<QString, int>>> refused = {
+        {{"FORM_LEFT", 5}, {"HASH_ID", 99}},
+        {{"FORM_TOP", 6}, {"NO_SUCH", 1}},
+        {{"FORM_WIDTH", 7}, {"FORM_HEIGHT", 40000}},
+    };
+    for (const auto& fields : refused) EXPECT_THROW(md.SetFields(fields), std::runtime_error);
+    EXPECT_EQ(data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS WHERE ID = 1"), before);
+    EXPECT_EQ(md.FieldInt("FORM_LEFT"), 11);
+
+    // A row gone under the program: the transaction is rolled back, and the
+    // connection writes again afterwards.
+    data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ID = 2 WHERE ID = 1");
+    EXPECT_THROW(md.SetFields({{"FORM_LEFT", 1}, {"FORM_TOP", 2}}), std::runtime_error);
+    data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ID = 1 WHERE ID = 2");
+    md.SetFields({{"FORM_LEFT", 1}, {"FORM_TOP", 2}});
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT FORM_LEFT || ',' || FORM_TOP FROM USER_OPTIONS WHERE ID = 1"), "1,2");
 }
 
 TEST(MainData, TheFirstSettingsRowByIdIsTheOne)
