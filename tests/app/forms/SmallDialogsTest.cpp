@@ -98,8 +98,9 @@ TEST_F(WindowTest, SplashShowsItsCaptionsAndGoesWhenTheMainWindowIsUp)
                       : Data.Value("Languages.qdb",
                                    "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 62 AND LANGUAGE_ID = 3");
         EXPECT_EQ(SplashScreen->spSkinLabel2->text().toStdString(), welcome);
-        if (c.DeleteCaptions)
+        if (c.DeleteCaptions) {
             EXPECT_EQ(SplashScreen->spSkinLabel1->text().toStdString(), "The program is loading. Please wait...");
+        }
         EXPECT_EQ(SplashScreen->windowTitle(), "Kelvaris v. 2.0");
         ShowWindow();
         EXPECT_TRUE(QTest::qWaitFor([] { return SplashScreen == nullptr; }, 2000));
