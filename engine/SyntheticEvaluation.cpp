@@ -71,4 +71,13 @@ void WriteSyntheticEvaluationFiles(const TEvaluation& evaluation, uint32_t seed)
     WriteEccFile(evaluation.FilePath(".ecc"), t->Ecc);
 }
 
+void FillSyntheticEvaluation(TEvaluation& evaluation, uint32_t seed)
+{
+    FillSyntheticWeights(evaluation, seed);
+    const auto tail = SyntheticDiscTerm(MaxDiscTermValues, seed);
+    for (int i = 0; i < MaxDiscTermValues; ++i)
+        evaluation.DiscTerm[4 + i] = static_cast<int32_t>(tail[i] * 1e6f);
+    evaluation.ConvertAll();
+}
+
 } // namespace kelvaris

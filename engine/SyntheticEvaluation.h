@@ -17,6 +17,9 @@ std::vector<float> SyntheticDiscTerm(int count, uint32_t seed);
 // (the others stay zero, as the gap fill leaves them).
 void FillSyntheticNpc(TNpcTable& table, uint32_t seed);
 void FillSyntheticEcc(TEccTable& table, uint32_t seed);
+// Random weights and disc term in an evaluation that has its patterns
+// but no data, then converted: ready to evaluate.
+void FillSyntheticEvaluation(TEvaluation& evaluation, uint32_t seed);
 
 // Writes Name/Name.coe, .npc and .ecc under the current directory from the
 // evaluation's pattern weights and synthetic tail and statistics; creates

@@ -65,10 +65,7 @@ template <class T>
 std::shared_ptr<TEvaluation> SyntheticEvaluation(uint32_t seed)
 {
     auto e = EvaluationShell<T>();
-    FillSyntheticWeights(*e, seed);
-    auto tail = SyntheticDiscTerm(MaxDiscTermValues, seed);
-    for (int i = 0; i < MaxDiscTermValues; ++i) e->DiscTerm[4 + i] = static_cast<int32_t>(tail[i] * 1e6f);
-    e->ConvertAll();
+    FillSyntheticEvaluation(*e, seed);
     return e;
 }
 

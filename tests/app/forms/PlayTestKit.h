@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Book.h"
+#include "EventPump.h"
 #include "GameInfo.h"
 #include "GameKinds.h"
 #include "MainData_U.h"
@@ -62,17 +63,5 @@ struct TBookGame {
         Game.Book->LoadFromFile();
     }
 };
-
-// Runs events until done() or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 } // namespace kelvaris::test

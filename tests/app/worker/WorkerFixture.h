@@ -11,6 +11,7 @@
 #include <string>
 
 #include "EvaluationClasses.h"
+#include "EventPump.h"
 #include "GameInfo.h"
 #include "GameKinds.h"
 #include "OthelloEngine.h"
@@ -23,10 +24,7 @@ template <class T>
 std::shared_ptr<TEvaluation> RandomEvaluation(uint32_t seed)
 {
     auto e = EvaluationShell<T>();
-    FillSyntheticWeights(*e, seed);
-    auto tail = SyntheticDiscTerm(MaxDiscTermValues, seed);
-    for (int i = 0; i < MaxDiscTermValues; ++i) e->DiscTerm[4 + i] = static_cast<int32_t>(tail[i] * 1e6f);
-    e->ConvertAll();
+    FillSyntheticEvaluation(*e, seed);
     return e;
 }
 
@@ -69,17 +67,5 @@ struct TAnalysisGame {
         }
     }
 };
-
-// Runs the test thread's event loop until done() or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 } // namespace kelvaris::test
