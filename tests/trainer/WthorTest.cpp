@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -216,4 +217,42 @@ TEST(Wthor, ExpertSamplesCarryExactValuesBack)
     const auto unsolved = ExpertGameSamples(game, 7, -1, 24, solve);
     EXPECT_EQ(solves, 0);
     EXPECT_EQ(unsolved.size(), static_cast<std::size_t>(at24 + 1));
+}
+
+TEST(ExpertTraining, StartFromFilesAndRidgeTowardTheStart)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    // Stage-constant weights in whole quanta: written and read back unchanged.
+    std::vector<float> start(f.ParamCount, 0.0f);
+    for (int64_t j = 0; j < f.DiscOffset; ++j)
+        start[j] = static_cast<float>(static_cast<int>((j % f.ParamsPerStage) % 7) - 3) * 0.25f;
+    for (int d = 4; d <= f.SquareCount; ++d) start[f.DiscOffset + d] = 0.125f * (d % 3);
+    TScratch dir;
+    WriteEvaluationFiles(dir.Path, kind, f, start, nullptr, nullptr);
+    const auto loaded = LoadParamsFromFolder(kind, f, dir.Path);
+    ASSERT_EQ(loaded.size(), start.size());
+    for (int64_t j = 0; j < f.ParamCount; ++j)
+        if (j < f.DiscOffset + 4 || j >= f.DiscOffset) ASSERT_NEAR(loaded[j], start[j], 1e-6) << j;
+
+    // A few positions; the configurations of a board full of the side to
+    // move's discs never occur in them.
+    auto samples = ExpertGameSamples(Game(FullGame, 31, 37), 0, -1, 24, {});
+    TPackedBoard full;
+    full.Own[0] = ~0ull;
+    std::vector<uint32_t> ids(f.FeatureCount());
+    f.Extract(full, ids.data());
+    TFitOptions o;
+    o.Threads = 2;
+    o.MaxIterations = 20;
+    const auto toZero = FitWeights(f, samples, o, start);
+    o.RidgeTowardStart = true;
+    const auto toStart = FitWeights(f, samples, o, start);
+    int moved = 0;
+    for (std::size_t k = 0; k + 1 < ids.size(); ++k) {
+        EXPECT_NEAR(toStart[ids[k]], start[ids[k]], 0.05);
+        moved += std::fabs(toZero[ids[k]] - start[ids[k]]) > 0.1;
+    }
+    EXPECT_GT(moved, 0);
 }

@@ -33,6 +33,7 @@ const char* Usage =
     "      --expert-weight X  weight of their carried-back labels (exact ones weigh 1)\n"
     "      --start DIR      an evaluation folder (DIR/NAME/NAME.coe): the first round plays and starts from it\n"
     "      --lambda X       share of the next position's label in a search label\n"
+    "      --ridge-to-start 1   the ridge pulls toward the weights a fit starts from, not toward zero\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
@@ -144,6 +145,7 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--depth") c.SelfPlay.Depth = std::stoi(v);
         else if (k == "--exact") c.SelfPlay.ExactEmpties = std::stoi(v);
         else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
+        else if (k == "--ridge-to-start") c.Fit.RidgeTowardStart = std::stoi(v) != 0;
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
         else if (k == "--tolerance") c.Fit.Tolerance = std::stod(v);
