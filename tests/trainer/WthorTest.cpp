@@ -9,6 +9,8 @@
 #include "EvalFiles.h"
 #include "Expert.h"
 #include "Features.h"
+#include "Samples.h"
+#include "SelfPlay.h"
 #include "Wthor.h"
 
 using namespace kelvaris;
@@ -255,4 +257,34 @@ TEST(ExpertTraining, StartFromFilesAndRidgeTowardTheStart)
         moved += std::fabs(toZero[ids[k]] - start[ids[k]]) > 0.1;
     }
     EXPECT_GT(moved, 0);
+}
+
+TEST(ExpertTraining, SearchValuesReplaceCarriedValuesOnly)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    const auto evaluation = f.MakeEvaluation(kind, DiscSquareParams(f));
+    const auto samples = ExpertGameSamples(Game(FullGame, 31, 37), 3, -1, 24, {});
+    TScratch dir;
+    fs::create_directories(dir.Path / "in");
+    SaveSamples(dir.Path / "in" / "chunk-0000.bin", samples);
+    SearchExpertSamples(dir.Path / "in", dir.Path / "out", 2, 2, evaluation, [](const std::string&) {});
+    auto searched = LoadExpertSamples(dir.Path / "out");
+    ASSERT_EQ(searched.size(), samples.size());
+    auto engine = MakeEngine(kind, evaluation, 10);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_EQ(searched[i].Board, samples[i].Board);
+        if (samples[i].Source == TLabelSource::Exact) {
+            EXPECT_EQ(searched[i].Value, samples[i].Value);
+            continue;
+        }
+        SetPacked(*engine, samples[i].Board, kind.BoardKind);
+        int best = 0;
+        EXPECT_EQ(searched[i].Value, static_cast<float>(SearchValue(*engine, 2, best))) << i;
+    }
+    // Labels blend the searches toward the exact value at the end.
+    LabelGames(searched, 1.0);
+    const TSample& last = searched.back();
+    for (const TSample& s : searched) EXPECT_EQ(s.Label, s.Side == last.Side ? last.Value : -last.Value);
 }

@@ -158,6 +158,36 @@ void WriteExpertSamples(const fs::path& outDir, const TExpertOptions& o, std::sh
     }
 }
 
+void SearchExpertSamples(const fs::path& inDir, const fs::path& outDir, int depth, int threads,
+                         std::shared_ptr<TEvaluation> evaluation, const TExpertLog& log)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    fs::create_directories(outDir);
+    threads = ThreadCount(threads);
+    std::vector<std::unique_ptr<TOthelloEngine>> engines(threads);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t searched = 0;
+    for (int chunk = 0; fs::exists(ChunkPath(inDir, chunk)); ++chunk) {
+        if (fs::exists(ChunkPath(outDir, chunk))) continue;
+        std::vector<TSample> samples = LoadSamples(ChunkPath(inDir, chunk));
+        ParallelFor(static_cast<int64_t>(samples.size()), threads, [&](int64_t i, int t) {
+            TSample& s = samples[i];
+            if (s.Source == TLabelSource::Exact) return;
+            if (!engines[t]) engines[t] = MakeEngine(kind, evaluation, 18);
+            SetPacked(*engines[t], s.Board, kind.BoardKind);
+            int best = 0;
+            s.Value = static_cast<float>(SearchValue(*engines[t], depth, best));
+        });
+        for (const TSample& s : samples) searched += s.Source != TLabelSource::Exact;
+        SaveSamples(ChunkPath(outDir, chunk), samples);
+        if (chunk % 20 == 0) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            log("expert searches: chunk " + std::to_string(chunk) + ", " + std::to_string(searched) + " positions, " +
+                std::to_string(static_cast<int>(seconds)) + " s");
+        }
+    }
+}
+
 std::vector<TSample> LoadExpertSamples(const fs::path& dir)
 {
     std::vector<TSample> all;

@@ -51,6 +51,12 @@ std::vector<TSample> ExpertGameSamples(const TWthorGame& game, uint32_t number, 
 // with `evaluation` (Morvik's layout).
 void WriteExpertSamples(const std::filesystem::path& outDir, const TExpertOptions& options,
                         std::shared_ptr<TEvaluation> evaluation, const TExpertLog& log);
+// The chunks of `inDir` again in `outDir`, the value of every position
+// without an exact one replaced by a fixed-depth search of `evaluation`
+// (Morvik's layout): the fit's labels then blend search values toward the
+// game's next exact value as in self-play (see LabelGames).
+void SearchExpertSamples(const std::filesystem::path& inDir, const std::filesystem::path& outDir, int depth,
+                         int threads, std::shared_ptr<TEvaluation> evaluation, const TExpertLog& log);
 // All chunks of such a folder.
 std::vector<TSample> LoadExpertSamples(const std::filesystem::path& dir);
 

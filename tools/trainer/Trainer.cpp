@@ -120,7 +120,9 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
         }
     }
     if (!c.Expert.empty()) {
-        for (TSample& s : LoadExpertSamples(c.Expert)) {
+        std::vector<TSample> expert = LoadExpertSamples(c.Expert);
+        LabelGames(expert, c.Lambda);
+        for (TSample& s : expert) {
             if (s.Game % c.HoldOutEvery == 0) {
                 d.Test.push_back(s);
                 continue;
@@ -328,6 +330,7 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
         for (const auto& h : heldOut) sum += std::fabs(f.Predict(params, h.Board) - h.Score);
         log(Format("  held-out exact positions (%zu): evaluation error %.3f discs", heldOut.size(), sum / heldOut.size()));
     }
+    if (!c.RefitOut.empty()) WriteEvaluationFiles(c.RefitOut, kind, f, params, nullptr, nullptr);
 }
 
 void WriteHandMade(const std::string& name, const fs::path& dir)

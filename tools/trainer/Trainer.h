@@ -23,6 +23,7 @@ struct TTrainConfig {
     std::filesystem::path Expert;  // folder of expert-game samples that join every fit (optional)
     std::filesystem::path Start;   // evaluation folder whose weights the first round plays and starts from (optional)
     double ExpertSearchWeight = 1.0; // weight of an expert sample's carried-back label
+    std::filesystem::path RefitOut; // refit only: the weights (no statistics) go to RefitOut/Name/Name.coe
     uint64_t Seed = 1;
     int Threads = 0;
     int Rounds = 3;
@@ -51,7 +52,8 @@ using TLog = std::function<void(const std::string&)>;
 void Train(const TTrainConfig& config, const TLog& log);
 
 // Fits the samples of a finished round again with the config's fit settings
-// and reports the held-out errors; writes nothing (for tuning the fit).
+// and reports the held-out errors; writes nothing unless RefitOut is set
+// (for tuning the fit).
 void Refit(const TTrainConfig& config, int round, const TLog& log);
 
 // Writes the hand-made disc-square evaluation of a kind to dir/Name/.

@@ -35,7 +35,8 @@ const char* Usage =
     "      --lambda X       share of the next position's label in a search label\n"
     "      --ridge-to-start 1   the ridge pulls toward the weights a fit starts from, not toward zero\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
-    "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
+    "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report\n"
+    "      --write DIR      ... and write the weights to DIR/NAME/NAME.coe (no statistics)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
     "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS [EPSILON [DEPTH]]]]]  8x8 test positions at 20-24\n"
     "      empties, solved; from games played with WEIGHTS (a Morvik params-N.bin of a work folder, else the\n"
@@ -45,6 +46,8 @@ const char* Usage =
     "      --from YEAR --to YEAR (0..2023) --games N (0: all) --exact N (20) --solved N (games solved;\n"
     "      the rest only take the recorded theoretical scores; all) --seed N --threads N\n"
     "      --order DIR      evaluation folder whose Morvik orders the solver (default: the current directory)\n"
+    "  kelvaris-trainer expert-search IN OUT DEPTH  the samples of IN with a DEPTH search value for every\n"
+    "      position not solved (Morvik files in the current directory search), into OUT\n"
     "  kelvaris-trainer expert-heldout GAMES FILE [options]  one solved position at 20-24 empties per game\n"
     "      --from YEAR --to YEAR (2024..2025) --games N (300) --seed N --threads N --order DIR\n"
     "  kelvaris-trainer verify-theoretical GAMES N [SEED]  solve the recorded theoretical positions of N games\n"
@@ -163,6 +166,7 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
             c.SelfPlay.RandomPliesMax = std::stoi(v.substr(colon + 1));
         }
         else if (k == "--round" && refit) refitRound = std::stoi(v);
+        else if (k == "--write" && refit) c.RefitOut = v;
         else throw std::runtime_error("unknown option " + k);
     }
     if (c.Rounds < 1 || c.GamesPerRound < 1) throw std::runtime_error("rounds and games must be at least 1");
@@ -199,6 +203,11 @@ int main(int argc, char** argv)
             return 0;
         }
         if (cmd == "verify-theoretical" && args.size() >= 2) return VerifyTheoretical(args);
+        if (cmd == "expert-search" && args.size() == 3) {
+            SearchExpertSamples(args[0], args[1], std::stoi(args[2]), 0,
+                                LoadEvaluationFolder(EvalKindByName("Morvik"), "."), Log);
+            return 0;
+        }
         if (cmd == "expert") return RunExpert(args, false);
         if (cmd == "expert-heldout") return RunExpert(args, true);
         if (cmd == "wthor" && args.size() == 1) {
