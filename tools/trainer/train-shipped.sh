@@ -29,20 +29,6 @@ done
 # against the disc-square evaluation: it plays one side of part of the last games.
 "$T" train Bot10x10 --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3 --opponent 0.3
 
-# Second release, 8x8: the expert games. The first release's files order
-# the solver and are where the fits start from (the ridge pulls toward
-# them); games of 2024 and 2025 stay out of every fit and give test positions.
-games=$here/../../data/wthor
-first=$work/first-release
-mkdir -p "$first"
-cp -r "$out/Morvik" "$out/Talsen" "$first/"
-"$T" expert-heldout "$games" "$work/heldout-expert.txt" --from 2024 --to 2025 --games 300 --seed 2024 --order "$first"
-"$T" expert "$games" "$work/expert" --to 2023 --exact 20 --solved 3600 --seed 1 --order "$first"
-for name in Morvik Talsen; do
-  "$T" train "$name" --work "$work/expert-fits" --out "$out" --rounds 1 --games 4000 --start "$first" \
-      --expert "$work/expert" --ridge-to-start 1 --keep 1 --heldout "$heldout"
-done
-
 for name in Morvik Talsen Bot10x10 Bot8x8Oct; do
   "$here/pack-evaluation.sh" "$out" "$name"
 done
