@@ -15,6 +15,7 @@
 #include "Engines.h"
 #include "EvalFiles.h"
 #include "EvaluationClasses.h"
+#include "Expert.h"
 #include "Parallel.h"
 #include "Samples.h"
 
@@ -118,6 +119,16 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
             }
         }
     }
+    if (!c.Expert.empty()) {
+        for (TSample& s : LoadExpertSamples(c.Expert)) {
+            if (s.Game % c.HoldOutEvery == 0) {
+                d.Test.push_back(s);
+                continue;
+            }
+            if (s.Source != TLabelSource::Exact) s.Weight = static_cast<float>(c.ExpertSearchWeight);
+            d.Train.push_back(s);
+        }
+    }
     return d;
 }
 
@@ -202,7 +213,11 @@ void Train(const TTrainConfig& c, const TLog& log)
     const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
     auto chunkFile = [&](int round, int chunk) { return ChunkFile(dir, round, chunk); };
 
-    std::vector<float> params = DiscSquareParams(f);
+    std::vector<float> params = c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start);
+    if (!c.Start.empty()) {
+        log("starting from the weights in " + c.Start.string());
+        reportHeldOut(params);
+    }
     for (int round = 0; round < c.Rounds; ++round) {
         const fs::path paramsFile = dir / Format("params-%d.bin", round);
         if (fs::exists(paramsFile)) {
@@ -305,7 +320,7 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
     const TRoundData data = CollectRound(c, dir, round);
-    std::vector<float> start = round == 0 ? DiscSquareParams(f) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
+    std::vector<float> start = round == 0 ? (c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start)) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
     auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {
         const auto heldOut = ReadHeldOut(c.HeldOut);

@@ -20,6 +20,9 @@ struct TTrainConfig {
     std::filesystem::path WorkDir; // checkpoints: WorkDir/Name/...
     std::filesystem::path OutDir;  // receives Name/Name.coe, .npc, .ecc
     std::filesystem::path HeldOut; // 8x8 test positions with exact values (optional)
+    std::filesystem::path Expert;  // folder of expert-game samples that join every fit (optional)
+    std::filesystem::path Start;   // evaluation folder whose weights the first round plays and starts from (optional)
+    double ExpertSearchWeight = 1.0; // weight of an expert sample's carried-back label
     uint64_t Seed = 1;
     int Threads = 0;
     int Rounds = 3;
