@@ -113,6 +113,10 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
                 if (s.Source != TLabelSource::Exact) {
                     if (!searchToo) continue;
                     s.Weight = static_cast<float>(c.SearchWeight);
+                } else if ((s.Board.Own[0] | s.Board.Own[1]) == 0) {
+                    s.Weight = static_cast<float>(c.WipeOutWeight);
+                } else if ((s.Board.Opp[0] | s.Board.Opp[1]) == 0) {
+                    continue; // the winner's view of a wipe-out: no search evaluates it
                 }
                 d.Train.push_back(s);
             }
@@ -156,11 +160,11 @@ TTrainConfig DefaultConfig(const std::string& name)
     TTrainConfig c;
     c.Name = kind.Name;
     if (kind.BoardKind == BoardType8x8) {
-        c.SelfPlay = {2, 12, 4, 0.05, 18, 0.7};
+        c.SelfPlay = {2, 12, 4, 0.05, 18, 0.7, 0.0, {}, false};
         c.GamesPerRound = 6000;
         c.ProbCut.NpcPositionsPerDiscs = 12;
     } else {
-        c.SelfPlay = {2, 16, 4, 0.05, 14, 0.7};
+        c.SelfPlay = {2, 16, 4, 0.05, 14, 0.7, 0.0, {}, false};
         c.GamesPerRound = 12000;
         c.ProbCut.NpcPositionsPerDiscs = 6;
         c.ProbCut.EccPositions = 120;
@@ -175,6 +179,13 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
       << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
     if (p.OpponentShare > 0) s << "opponent " << p.OpponentShare << '\n';
+    if (p.OpponentShare > 0 && !p.OpponentDepths.empty()) {
+        s << "opponent-depths";
+        for (int d : p.OpponentDepths) s << ' ' << d;
+        s << '\n';
+    }
+    if (!c.StartFrom.empty()) s << "start files\n";
+    if (p.WipeOutBoards) s << "wipe-out boards\n";
     return s.str();
 }
 
@@ -203,6 +214,15 @@ void Train(const TTrainConfig& c, const TLog& log)
     auto chunkFile = [&](int round, int chunk) { return ChunkFile(dir, round, chunk); };
 
     std::vector<float> params = DiscSquareParams(f);
+    TTrainConfig anchored = c; // the fit settings, with the start weights as anchor
+    const fs::path startFile = dir / "start.bin";
+    if (!c.StartFrom.empty() || fs::exists(startFile)) {
+        // The copy in the work folder is the start: the files it came from may be rewritten by the run.
+        if (!fs::exists(startFile)) SaveParams(startFile, ParamsFromFiles(c.StartFrom, kind, f));
+        params = LoadParams(startFile, f.ParamCount);
+        anchored.Fit.Anchor = params;
+        log("start and anchor of every fit: " + startFile.string());
+    }
     for (int round = 0; round < c.Rounds; ++round) {
         const fs::path paramsFile = dir / Format("params-%d.bin", round);
         if (fs::exists(paramsFile)) {
@@ -256,7 +276,7 @@ void Train(const TTrainConfig& c, const TLog& log)
         }
 
         TRoundData data = CollectRound(c, dir, round);
-        params = FitRound(c, f, data, params, threads, log, round);
+        params = FitRound(anchored, f, data, params, threads, log, round);
         reportHeldOut(params);
         SaveParams(paramsFile, params);
     }
@@ -265,8 +285,9 @@ void Train(const TTrainConfig& c, const TLog& log)
     auto evaluation = f.MakeEvaluation(kind, params);
     std::vector<TSample> pool;
     for (int chunk = 0; chunk < chunks; ++chunk) {
-        auto s = LoadSamples(chunkFile(c.Rounds - 1, chunk));
-        pool.insert(pool.end(), s.begin(), s.end());
+        // Finished games (a wiped-out side) have nothing to search.
+        for (const TSample& s : LoadSamples(chunkFile(c.Rounds - 1, chunk)))
+            if ((s.Board.Own[0] | s.Board.Own[1]) != 0 && (s.Board.Opp[0] | s.Board.Opp[1]) != 0) pool.push_back(s);
     }
     TProbCutOptions pc = c.ProbCut;
     pc.Threads = threads;
@@ -305,8 +326,14 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
     const TRoundData data = CollectRound(c, dir, round);
-    std::vector<float> start = round == 0 ? DiscSquareParams(f) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
-    auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
+    TTrainConfig anchored = c;
+    std::vector<float> start = DiscSquareParams(f);
+    if (fs::exists(dir / "start.bin")) {
+        start = LoadParams(dir / "start.bin", f.ParamCount);
+        anchored.Fit.Anchor = start;
+    }
+    if (round > 0) start = LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
+    auto params = FitRound(anchored, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {
         const auto heldOut = ReadHeldOut(c.HeldOut);
         double sum = 0;

@@ -20,6 +20,10 @@ struct TTrainConfig {
     std::filesystem::path WorkDir; // checkpoints: WorkDir/Name/...
     std::filesystem::path OutDir;  // receives Name/Name.coe, .npc, .ecc
     std::filesystem::path HeldOut; // 8x8 test positions with exact values (optional)
+    // Evaluation files (StartFrom/Name/Name.coe) the run starts from instead
+    // of the hand-made evaluation; every fit is then anchored at them
+    // (TFitOptions::Anchor). Read once into the work folder.
+    std::filesystem::path StartFrom;
     uint64_t Seed = 1;
     int Threads = 0;
     int Rounds = 3;
@@ -29,6 +33,7 @@ struct TTrainConfig {
     int HoldOutEvery = 25; // every this-th game stays out of the fit and measures it
     double Lambda = 0.9; // share of the next position's label in a search label (formed again at every fit)
     double SearchWeight = 1.0; // weight of a search label against an exact one
+    double WipeOutWeight = 1.0; // weight of a final board with a side wiped out (SelfPlay.WipeOutBoards)
     double HashBits = 20;
     TSelfPlayOptions SelfPlay;
     TFitOptions Fit;

@@ -24,6 +24,10 @@ const char* Usage =
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
     "      --opponent X     share of games with one side played by the hand-made evaluation\n"
+    "      --opponent-depths D,D..  search depths of both sides' moves in those games, one drawn per game\n"
+    "      --start DIR      start from the evaluation files in DIR/NAME and anchor every fit at them\n"
+    "      --wipe-outs 1    the final board of a game with a side wiped out trains too, from both sides\n"
+    "      --wipe-out-weight X  its weight in the fit (1)\n"
     "      --npc-positions N --ecc-positions N   positions of the ProbCut statistics (per disc count, per empties)\n"
     "      --lambda X       share of the next position's label in a search label\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
@@ -70,6 +74,19 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
         else if (k == "--opponent") c.SelfPlay.OpponentShare = std::stod(v);
+        else if (k == "--opponent-depths") {
+            c.SelfPlay.OpponentDepths.clear();
+            for (std::size_t at = 0; at < v.size();) {
+                const std::size_t comma = std::min(v.find(',', at), v.size());
+                const int d = std::stoi(v.substr(at, comma - at));
+                if (d < 1) throw std::runtime_error("--opponent-depths wants depths of at least 1");
+                c.SelfPlay.OpponentDepths.push_back(d);
+                at = comma + 1;
+            }
+        }
+        else if (k == "--start") c.StartFrom = v;
+        else if (k == "--wipe-outs") c.SelfPlay.WipeOutBoards = std::stoi(v) != 0;
+        else if (k == "--wipe-out-weight") c.WipeOutWeight = std::stod(v);
         else if (k == "--npc-positions") c.ProbCut.NpcPositionsPerDiscs = std::stoi(v);
         else if (k == "--ecc-positions") c.ProbCut.EccPositions = std::stoi(v);
         else if (k == "--lambda") c.Lambda = std::stod(v);
