@@ -8,6 +8,7 @@
 #include <random>
 
 #include "Engines.h"
+#include "Expert.h"
 #include "EvalFiles.h"
 #include "EvaluationClasses.h"
 #include "Features.h"
@@ -202,9 +203,9 @@ TEST_P(TrainerKinds, FilesReadBackToTheirParameters)
     const TFeatureSet f(*shell, kind.BoardKind);
     const auto params = RandomParams(f, 33);
     TScratch dir;
-    EXPECT_THROW(ParamsFromFiles(dir.Path, kind, f), std::runtime_error);
+    EXPECT_THROW(LoadParamsFromFolder(kind, f, dir.Path), std::runtime_error);
     WriteEvaluationFiles(dir.Path, kind, f, params, nullptr, nullptr);
-    const auto back = ParamsFromFiles(dir.Path, kind, f);
+    const auto back = LoadParamsFromFolder(kind, f, dir.Path);
     ASSERT_EQ(back.size(), params.size());
     double worst = 0;
     for (const auto& info : f.Patterns)

@@ -79,37 +79,6 @@ void WriteEvaluationFiles(const fs::path& dir, const TEvalKind& kind, const TFea
     if (ecc) WriteEccFile(folder / (kind.Name + ".ecc"), *ecc);
 }
 
-std::vector<float> ParamsFromFiles(const fs::path& dir, const TEvalKind& kind, const TFeatureSet& features)
-{
-    auto shell = MakeShell(kind);
-    if (!fs::exists(dir / kind.Name / (kind.Name + ".coe")))
-        throw std::runtime_error("No " + kind.Name + ".coe in " + (dir / kind.Name).string());
-    // The loader reads from the current directory.
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    try {
-        shell->Load();
-    } catch (...) {
-        fs::current_path(previous);
-        throw;
-    }
-    fs::current_path(previous);
-    if (kind.Smooths) shell->SmoothAll(1);
-    std::vector<float> params(features.ParamCount, 0.0f);
-    for (std::size_t pi = 0; pi < features.Patterns.size(); ++pi) {
-        const auto& info = features.Patterns[pi];
-        const TPattern& p = *shell->Patterns[pi];
-        // Every configuration of a class holds the class's weight.
-        for (std::size_t c = 0; c < info.Class.size(); ++c)
-            for (int s = 0; s < features.Stages; ++s)
-                params[s * features.ParamsPerStage + info.Offset + info.Class[c]] =
-                    static_cast<float>(p.Weights[s][c] * static_cast<double>(info.Multiplicity));
-    }
-    for (int d = 0; d <= features.SquareCount; ++d)
-        params[features.DiscOffset + d] = static_cast<float>(shell->DiscTerm[d] / static_cast<double>(DiscValue));
-    return params;
-}
-
 std::vector<double> DiscSquareTable(int boardKind)
 {
     const int n = BoardSizeOf(boardKind);

@@ -19,12 +19,6 @@ inline constexpr double WeightQuantum = 1.0 / 1024.0;
 void WriteEvaluationFiles(const std::filesystem::path& dir, const TEvalKind& kind, const TFeatureSet& features,
                           const std::vector<float>& params, const TNpcTable* npc, const TEccTable* ecc);
 
-// The parameters of the evaluation files dir/Name/Name.coe, as the class
-// loads them (smoothed where it smooths): the inverse of
-// WriteEvaluationFiles up to the files' rounding.
-std::vector<float> ParamsFromFiles(const std::filesystem::path& dir, const TEvalKind& kind,
-                                   const TFeatureSet& features);
-
 // File weights of one configuration in every stage such that the class's
 // smoothing (TPattern::Smooth(limit)) turns them into `target`.
 std::vector<float> UnsmoothWeights(const std::vector<double>& target, int limit);

@@ -217,6 +217,10 @@ std::vector<float> FitWeights(const TFeatureSet& f, const std::vector<TSample>& 
     std::vector<double> x(P, 0.0), b, diag, r(P), z(P), p(P), q;
     for (std::size_t j = 0; j < start.size(); ++j) x[j] = start[j];
     solver.RightHandSide(b);
+    if (o.RidgeTowardStart && !start.empty() && o.Anchor.empty()) // an anchor decides the pull itself
+        solver.ForParams([&](std::size_t j) {
+            b[j] += (static_cast<int64_t>(j) < f.DiscOffset ? o.Ridge : o.DiscRidge) * start[j];
+        });
     solver.Diagonal(diag);
     solver.Apply(x, q);
     solver.ForParams([&](std::size_t j) {

@@ -48,6 +48,9 @@ struct TFitOptions {
     double DiscCoupling = 20.0;  // per pair of neighbouring disc counts
     int SpillDiscs = 2;          // rows this close to a stage boundary also train the neighbour stage
     double SpillWeight = 0.5;    // ... with this share of their weight
+    // The ridge pulls toward the start vector instead of zero: what the data
+    // says little about keeps the start's weights.
+    bool RidgeTowardStart = false;
     int MaxIterations = 300;
     double Tolerance = 2e-4;     // relative residual of the normal equations
     int Threads = 0;

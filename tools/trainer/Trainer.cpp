@@ -15,6 +15,7 @@
 #include "Engines.h"
 #include "EvalFiles.h"
 #include "EvaluationClasses.h"
+#include "Expert.h"
 #include "Parallel.h"
 #include "Samples.h"
 
@@ -122,6 +123,16 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
             }
         }
     }
+    if (!c.Expert.empty()) {
+        for (TSample& s : LoadExpertSamples(c.Expert)) {
+            if (s.Game % c.HoldOutEvery == 0) {
+                d.Test.push_back(s);
+                continue;
+            }
+            if (s.Source != TLabelSource::Exact) s.Weight = static_cast<float>(c.ExpertSearchWeight);
+            d.Train.push_back(s);
+        }
+    }
     return d;
 }
 
@@ -184,7 +195,6 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
         for (int d : p.OpponentDepths) s << ' ' << d;
         s << '\n';
     }
-    if (!c.StartFrom.empty()) s << "start files\n";
     if (p.WipeOutBoards) s << "wipe-out boards\n";
     return s.str();
 }
@@ -213,15 +223,15 @@ void Train(const TTrainConfig& c, const TLog& log)
     const int chunks = (c.GamesPerRound + c.GamesPerChunk - 1) / c.GamesPerChunk;
     auto chunkFile = [&](int round, int chunk) { return ChunkFile(dir, round, chunk); };
 
-    std::vector<float> params = DiscSquareParams(f);
-    TTrainConfig anchored = c; // the fit settings, with the start weights as anchor
-    const fs::path startFile = dir / "start.bin";
-    if (!c.StartFrom.empty() || fs::exists(startFile)) {
-        // The copy in the work folder is the start: the files it came from may be rewritten by the run.
-        if (!fs::exists(startFile)) SaveParams(startFile, ParamsFromFiles(c.StartFrom, kind, f));
-        params = LoadParams(startFile, f.ParamCount);
+    std::vector<float> params = c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start);
+    TTrainConfig anchored = c; // the fit settings, anchored at the start weights when asked
+    if (c.AnchorToStart) {
+        if (c.Start.empty()) throw std::runtime_error("Anchoring the fits needs start weights");
         anchored.Fit.Anchor = params;
-        log("start and anchor of every fit: " + startFile.string());
+    }
+    if (!c.Start.empty()) {
+        log("starting from the weights in " + c.Start.string() + (c.AnchorToStart ? ", every fit anchored at them" : ""));
+        reportHeldOut(params);
     }
     for (int round = 0; round < c.Rounds; ++round) {
         const fs::path paramsFile = dir / Format("params-%d.bin", round);
@@ -326,12 +336,9 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
     const TRoundData data = CollectRound(c, dir, round);
+    std::vector<float> start = c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start);
     TTrainConfig anchored = c;
-    std::vector<float> start = DiscSquareParams(f);
-    if (fs::exists(dir / "start.bin")) {
-        start = LoadParams(dir / "start.bin", f.ParamCount);
-        anchored.Fit.Anchor = start;
-    }
+    if (c.AnchorToStart && !c.Start.empty()) anchored.Fit.Anchor = start;
     if (round > 0) start = LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
     auto params = FitRound(anchored, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {

@@ -20,10 +20,12 @@ struct TTrainConfig {
     std::filesystem::path WorkDir; // checkpoints: WorkDir/Name/...
     std::filesystem::path OutDir;  // receives Name/Name.coe, .npc, .ecc
     std::filesystem::path HeldOut; // 8x8 test positions with exact values (optional)
-    // Evaluation files (StartFrom/Name/Name.coe) the run starts from instead
-    // of the hand-made evaluation; every fit is then anchored at them
-    // (TFitOptions::Anchor). Read once into the work folder.
-    std::filesystem::path StartFrom;
+    std::filesystem::path Expert;  // folder of expert-game samples that join every fit (optional)
+    std::filesystem::path Start;   // evaluation folder whose weights the first round plays and starts from (optional)
+    double ExpertSearchWeight = 1.0; // weight of an expert sample's carried-back label
+    // Every fit's ridge and coupling act on the difference from the Start
+    // weights (TFitOptions::Anchor): new positions change what they show.
+    bool AnchorToStart = false;
     uint64_t Seed = 1;
     int Threads = 0;
     int Rounds = 3;

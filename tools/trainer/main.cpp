@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "EvalFiles.h"
+#include "Engines.h"
+#include "Expert.h"
+#include "SelfPlay.h"
 #include "Trainer.h"
+#include "Wthor.h"
 
 using namespace kelvaris::trainer;
 namespace fs = std::filesystem;
@@ -25,17 +29,30 @@ const char* Usage =
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
     "      --opponent X     share of games with one side played by the hand-made evaluation\n"
     "      --opponent-depths D,D..  search depths of both sides' moves in those games, one drawn per game\n"
-    "      --start DIR      start from the evaluation files in DIR/NAME and anchor every fit at them\n"
-    "      --wipe-outs 1    the final board of a game with a side wiped out trains too, from both sides\n"
+    "      --wipe-outs 1    the final board of a game with a side wiped out trains too, from the loser's side\n"
     "      --wipe-out-weight X  its weight in the fit (1)\n"
     "      --npc-positions N --ecc-positions N   positions of the ProbCut statistics (per disc count, per empties)\n"
+    "      --expert DIR     expert-game samples (made by the expert command) that join every fit\n"
+    "      --expert-weight X  weight of their carried-back labels (exact ones weigh 1)\n"
+    "      --start DIR      an evaluation folder (DIR/NAME/NAME.coe): the first round plays and starts from it\n"
     "      --lambda X       share of the next position's label in a search label\n"
+    "      --ridge-to-start 1   the ridge pulls toward the weights a fit starts from, not toward zero\n"
+    "      --anchor 1       ridge and coupling of every fit act on the difference from the --start weights\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report (no files)\n"
     "  kelvaris-trainer handmade NAME DIR       the disc-square evaluation of NAME as files in DIR/NAME\n"
     "  kelvaris-trainer heldout FILE [COUNT [SEED [WEIGHTS [EPSILON [DEPTH]]]]]  8x8 test positions at 20-24\n"
     "      empties, solved; from games played with WEIGHTS (a Morvik params-N.bin of a work folder, else the\n"
     "      hand-made evaluation) at DEPTH (4), a random move at chance EPSILON (0.05) after the opening\n"
+    "  kelvaris-trainer wthor DIR               read and replay every expert game file in DIR; counts\n"
+    "  kelvaris-trainer expert GAMES OUT [options]   samples of expert games (WTH_YYYY.wtb in GAMES) into OUT\n"
+    "      --from YEAR --to YEAR (0..2023) --games N (0: all) --exact N (20) --solved N (games solved;\n"
+    "      the rest only take the recorded theoretical scores; all) --seed N --threads N\n"
+    "      --order DIR      evaluation folder whose Morvik orders the solver (default: the current directory)\n"
+    "  kelvaris-trainer expert-heldout GAMES FILE [options]  one solved position at 20-24 empties per game\n"
+    "      --from YEAR --to YEAR (2024..2025) --games N (300) --seed N --threads N --order DIR\n"
+    "  kelvaris-trainer verify-theoretical GAMES N [SEED]  solve the recorded theoretical positions of N games\n"
+    "      drawn at random (Morvik files in the current directory order the solver) and compare\n"
     "  kelvaris-trainer check DIR                load every evaluation in DIR with the program's loaders; each must be there\n";
 
 void Log(const std::string& text)
@@ -44,6 +61,68 @@ void Log(const std::string& text)
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("[%7.1f] %s\n", s, text.c_str());
     std::fflush(stdout);
+}
+
+int RunExpert(const std::vector<std::string>& a, bool heldOut)
+{
+    if (a.size() < 2) throw std::runtime_error("expert: which game folder and output?");
+    TExpertOptions o;
+    o.GameDir = a[0];
+    if (heldOut) {
+        o.FromYear = 2024;
+        o.ToYear = 2025;
+        o.Games = 300;
+    }
+    fs::path order = ".";
+    for (std::size_t i = 2; i < a.size(); i += 2) {
+        if (i + 1 >= a.size()) throw std::runtime_error("option " + a[i] + " needs a value");
+        const std::string& k = a[i];
+        const std::string& v = a[i + 1];
+        if (k == "--from") o.FromYear = std::stoi(v);
+        else if (k == "--to") o.ToYear = std::stoi(v);
+        else if (k == "--games") o.Games = std::stoi(v);
+        else if (k == "--exact" && !heldOut) o.ExactEmpties = std::stoi(v);
+        else if (k == "--solved" && !heldOut) o.SolvedGames = std::stoi(v);
+        else if (k == "--seed") o.Seed = std::stoull(v);
+        else if (k == "--threads") o.Threads = std::stoi(v);
+        else if (k == "--order") order = v;
+        else throw std::runtime_error("unknown option " + k);
+    }
+    auto evaluation = LoadEvaluationFolder(EvalKindByName("Morvik"), order);
+    if (heldOut) WriteExpertHeldOut(a[1], o, o.Games, evaluation, Log);
+    else WriteExpertSamples(a[1], o, evaluation, Log);
+    return 0;
+}
+
+// Solves the position at the files' theoretical depth of some games and
+// compares with the recorded theoretical score.
+int VerifyTheoretical(const std::vector<std::string>& a)
+{
+    TExpertOptions o;
+    o.GameDir = a[0];
+    const int count = std::stoi(a[1]);
+    o.Seed = a.size() > 2 ? std::stoull(a[2]) : 7;
+    const auto evaluation = LoadEvaluationFolder(EvalKindByName("Morvik"), ".");
+    auto games = ReadWthorFolder(o.GameDir, 0, 9999);
+    TRandom rng(o.Seed);
+    int same = 0, tried = 0;
+    auto engine = MakeEngine(EvalKindByName("Morvik"), evaluation, 22);
+    for (int i = 0; i < count; ++i) {
+        const TWthorGame& g = games[rng.Below(static_cast<uint32_t>(games.size()))];
+        for (const auto& p : ReplayWthorGame(g)) {
+            if (p.Empties != 24) continue;
+            SetPacked(*engine, p.Board, kelvaris::BoardType8x8);
+            int best = 0;
+            const int score = SolveValue(*engine, best) * p.Side; // black's view
+            const int recorded = 2 * g.Theoretical - 64;
+            ++tried;
+            same += score == recorded;
+            std::printf("%d game %d: solved %+d, recorded %+d (%d discs)\n", g.Year, g.Index + 1, score, recorded, g.Theoretical);
+            break;
+        }
+    }
+    std::printf("%d of %d agree\n", same, tried);
+    return 0;
 }
 
 int RunTrain(const std::vector<std::string>& a, bool refit)
@@ -60,6 +139,9 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         if (k == "--work") c.WorkDir = v;
         else if (k == "--out") c.OutDir = v;
         else if (k == "--heldout") c.HeldOut = v;
+        else if (k == "--expert") c.Expert = v;
+        else if (k == "--start") c.Start = v;
+        else if (k == "--expert-weight") c.ExpertSearchWeight = std::stod(v);
         else if (k == "--seed") c.Seed = std::stoull(v);
         else if (k == "--threads") c.Threads = std::stoi(v);
         else if (k == "--rounds") c.Rounds = std::stoi(v);
@@ -67,6 +149,7 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--depth") c.SelfPlay.Depth = std::stoi(v);
         else if (k == "--exact") c.SelfPlay.ExactEmpties = std::stoi(v);
         else if (k == "--ridge") c.Fit.Ridge = std::stod(v);
+        else if (k == "--ridge-to-start") c.Fit.RidgeTowardStart = std::stoi(v) != 0;
         else if (k == "--coupling") c.Fit.StageCoupling = std::stod(v);
         else if (k == "--iterations") c.Fit.MaxIterations = std::stoi(v);
         else if (k == "--tolerance") c.Fit.Tolerance = std::stod(v);
@@ -84,7 +167,7 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
                 at = comma + 1;
             }
         }
-        else if (k == "--start") c.StartFrom = v;
+        else if (k == "--anchor") c.AnchorToStart = std::stoi(v) != 0;
         else if (k == "--wipe-outs") c.SelfPlay.WipeOutBoards = std::stoi(v) != 0;
         else if (k == "--wipe-out-weight") c.WipeOutWeight = std::stod(v);
         else if (k == "--npc-positions") c.ProbCut.NpcPositionsPerDiscs = std::stoi(v);
@@ -130,6 +213,16 @@ int main(int argc, char** argv)
             if (args.size() > 4) play.Epsilon = std::stod(args[4]);
             if (args.size() > 5) play.Depth = std::stoi(args[5]);
             WriteHeldOut(args[0], count, seed, 0, args.size() > 3 ? fs::path(args[3]) : fs::path(), play, Log);
+            return 0;
+        }
+        if (cmd == "verify-theoretical" && args.size() >= 2) return VerifyTheoretical(args);
+        if (cmd == "expert") return RunExpert(args, false);
+        if (cmd == "expert-heldout") return RunExpert(args, true);
+        if (cmd == "wthor" && args.size() == 1) {
+            const auto games = ReadWthorFolder(args[0], 0, 9999);
+            int complete = 0;
+            for (const auto& g : games) complete += g.Complete;
+            std::printf("kelvaris-trainer: %zu games, %d complete, all replayed\n", games.size(), complete);
             return 0;
         }
         if (cmd == "check" && args.size() == 1) {
