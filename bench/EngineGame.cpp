@@ -208,6 +208,10 @@ GameRecord PlayGame(TOthelloEngine& black, TOthelloEngine& white, const TFixedSe
     }
     g.Moves.resize(g.Moves.size() - 2); // the two closing passes end the game, they are no moves
     g.FinalScore = black.FinalScore();
+    for (int v : black.Board) {
+        if (v == Black) ++g.Discs[0];
+        else if (v == White) ++g.Discs[1];
+    }
     return g;
 }
 

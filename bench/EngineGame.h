@@ -47,6 +47,7 @@ std::unique_ptr<TOthelloEngine> MakePlayerEngine(int kind, const PlayerSpec& pla
 struct GameRecord {
     std::vector<int> Moves;    // squares, PassMove for a pass
     int FinalScore = 0;        // black minus white, empties to the winner
+    int Discs[2] = {0, 0};     // black, white on the final board (a zero is a wipe-out)
     int64_t Nodes[2] = {0, 0}; // black, white
     double Seconds[2] = {0, 0};
 };

@@ -159,12 +159,15 @@ int RunMatch(const Args& args)
     int64_t nodes[2] = {0, 0};
     double seconds[2] = {0, 0};
     int64_t discs = 0;
+    int wipedOut[2] = {0, 0}; // games A, B ended with no disc
     for (int i = 0; i < games; ++i) {
         const bool aIsBlack = i % 2 == 0;
         const GameRecord& g = records[i];
         const int forA = aIsBlack ? g.FinalScore : -g.FinalScore;
         points += forA > 0 ? 1 : forA == 0 ? 0.5 : 0;
         discs += forA;
+        if (g.Discs[aIsBlack ? 0 : 1] == 0) ++wipedOut[0];
+        if (g.Discs[aIsBlack ? 1 : 0] == 0) ++wipedOut[1];
         nodes[aIsBlack ? 0 : 1] += g.Nodes[0];
         nodes[aIsBlack ? 1 : 0] += g.Nodes[1];
         seconds[aIsBlack ? 0 : 1] += g.Seconds[0];
@@ -172,10 +175,10 @@ int RunMatch(const Args& args)
         std::printf("game %3d  A %s  %+4d for A  %s\n", i + 1, aIsBlack ? "black" : "white", forA,
                     MovesText(*ea[0], g.Moves).c_str());
     }
-    std::printf("A = %s, B = %s on %d: A scores %.1f of %d (%.1f%%), %+.2f discs a game; nodes A %lld (%.1f s), "
-                "B %lld (%.1f s)\n",
+    std::printf("A = %s, B = %s on %d: A scores %.1f of %d (%.1f%%), %+.2f discs a game; wiped out: A %d, "
+                "B %d; nodes A %lld (%.1f s), B %lld (%.1f s)\n",
                 args[1].c_str(), args[2].c_str(), kind, points, games, 100.0 * points / games,
-                static_cast<double>(discs) / games, static_cast<long long>(nodes[0]), seconds[0],
+                static_cast<double>(discs) / games, wipedOut[0], wipedOut[1], static_cast<long long>(nodes[0]), seconds[0],
                 static_cast<long long>(nodes[1]), seconds[1]);
     return 0;
 }

@@ -1,4 +1,4 @@
-// kelvaris-bench solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]:
+// kelvaris-bench solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [only=LIST] [ENGINE]:
 // exact solves of endgame test positions, checked against the scores the
 // file gives. Each position gets a fresh engine (an empty table), so that its
 // figures do not depend on the ones before it. By default the endgame search
@@ -6,7 +6,10 @@
 // fixed-settings entry point instead (aspiration windows with selective
 // stages, as the program solves). Without ENGINE the 8x8 engine orders its
 // moves by the Morvik weights when their files are present, else by the
-// stand-in that eval= picks; ENGINE names any bench engine.
+// stand-in that eval= picks; ENGINE names any bench engine. only= solves
+// some of the positions, numbered from 1 in file order: "only=14,16-20".
+// A bench built with KELVARIS_SEARCH_STATS prints after each position where
+// its nodes went, by empties.
 //
 // Line format: 64 (8x8) or 100 (10x10, octagon) characters X, O or - from
 // a1 row by row, a space, the side to move X or O, optionally ';' and
@@ -25,12 +28,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "EngineGame.h"
 #include "EvaluationClasses.h"
 #include "GameKinds.h"
 #include "Othello8x8PatternEngine.h"
+#include "SearchStats.h"
 
 using namespace kelvaris;
 
@@ -195,22 +200,82 @@ std::string MoveText(const TOthelloEngine& e, int square)
     return t;
 }
 
+// "3,5-7" as the set {3, 5, 6, 7}.
+std::vector<bool> PositionSet(const std::string& list)
+{
+    std::vector<bool> chosen;
+    size_t i = 0;
+    auto number = [&] {
+        size_t used = 0;
+        int v = 0;
+        try {
+            v = std::stoi(list.substr(i), &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used == 0 || v < 1 || v > 100000) throw std::runtime_error("solve: only=" + list + " is no list of positions");
+        i += used;
+        return v;
+    };
+    while (i < list.size()) {
+        const int from = number();
+        int to = from;
+        if (i < list.size() && list[i] == '-') {
+            ++i;
+            to = number();
+        }
+        if (to < from) throw std::runtime_error("solve: only=" + list + " is no list of positions");
+        if (chosen.size() < static_cast<size_t>(to) + 1) chosen.resize(static_cast<size_t>(to) + 1);
+        for (int k = from; k <= to; ++k) chosen[static_cast<size_t>(k)] = true;
+        if (i < list.size() && list[i++] != ',') throw std::runtime_error("solve: only=" + list + " is no list of positions");
+    }
+    return chosen;
+}
+
+#ifdef KELVARIS_SEARCH_STATS
+void PrintStats(int64_t nodes, double seconds)
+{
+    const stats::TSearchStats& s = stats::Stats;
+    const uint64_t t0 = __builtin_ia32_rdtsc();
+    const auto c0 = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - c0 < std::chrono::milliseconds(20)) {
+    }
+    const double ticksPerSecond = (__builtin_ia32_rdtsc() - t0) / 0.02;
+    std::printf("  exact solves from 14 empties: %.1f%% of the nodes, %.1f%% of the time\n",
+                100.0 * s.SolverNodes / std::max<int64_t>(1, nodes), 100.0 * s.SolverTicks / ticksPerSecond / seconds);
+    auto pct = [](int64_t part, int64_t whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("  %3s %13s %6s %6s %6s %6s %6s %6s %6s %6s %5s\n", "emp", "nodes", "pv%", "hit%", "tcut%", "etc%",
+                "stab%", "fh1%", "best1%", "moves", "srch");
+    for (int e = 64; e >= 0; --e) {
+        if (s.Nodes[e] == 0) continue;
+        const int64_t loops = s.FailHigh[e] + s.AllNodes[e];
+        std::printf("  %3d %13lld %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %6.1f %6.2f %5.2f\n", e,
+                    static_cast<long long>(s.Nodes[e]), pct(s.PVNodes[e], s.Nodes[e]), pct(s.Hits[e], s.Probes[e]),
+                    pct(s.TableCuts[e], s.Nodes[e]), pct(s.ChildCuts[e], s.Nodes[e]), pct(s.StableCuts[e], s.Nodes[e]),
+                    pct(s.FirstCut[e], s.FailHigh[e]), pct(s.FirstBest[e], s.AllNodes[e]),
+                    loops ? double(s.Moves[e]) / loops : 0.0, loops ? double(s.Searched[e]) / loops : 0.0);
+    }
+}
+#endif
+
 } // namespace
 
 int RunSolve(const Args& args)
 {
-    const char* usage = "usage: solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [ENGINE]";
+    const char* usage = "usage: solve FILE [HASHBITS] [root] [eval=mobility|discs|none] [only=LIST] [ENGINE]";
     if (args.empty()) throw std::runtime_error(usage);
     double hashBits = 22;
     bool throughRoot = false;
     std::optional<TOrderingEvaluation> ordering;
     std::string engineName;
+    std::vector<bool> only;
     for (size_t k = 1; k < args.size(); ++k) {
         const std::string& a = args[k];
         if (a == "root") throughRoot = true;
         else if (a == "eval=mobility") ordering = TOrderingEvaluation::Mobility;
         else if (a == "eval=discs") ordering = TOrderingEvaluation::Discs;
         else if (a == "eval=none") ordering = TOrderingEvaluation::None;
+        else if (a.rfind("only=", 0) == 0) only = PositionSet(a.substr(5));
         else if (k == 1 && !a.empty() && std::isdigit(static_cast<unsigned char>(a[0]))) hashBits = HashBits(a);
         else if (engineName.empty() && !a.empty() && a.find('=') == std::string::npos) engineName = a;
         else throw std::runtime_error(std::string("solve: unknown option ") + a + "; " + usage);
@@ -265,8 +330,12 @@ int RunSolve(const Args& args)
     int wrong = 0;
     std::printf("%3s %5s %4s %6s %6s %14s %10s %12s\n", "#", "empt", "move", "score", "known", "nodes", "time s",
                 "nodes/s");
+    int solved = 0;
     for (size_t i = 0; i < positions.size(); ++i) {
+        if (!only.empty() && (i + 1 >= only.size() || !only[i + 1])) continue;
+        ++solved;
         const TestPosition& p = positions[i];
+        KELVARIS_STAT(stats::ClearStats());
         std::unique_ptr<TOthelloEngine> engine = makeEngine();
         TOthelloEngine& e = *engine;
         e.SetPosition(p.Board, p.Side);
@@ -295,9 +364,12 @@ int RunSolve(const Args& args)
         std::printf("%3zu %5d %4s %+6d %6s %14lld %10.3f %12.0f%s\n", i + 1, empties, MoveText(e, best).c_str(), score,
                     p.Score ? std::to_string(*p.Score).c_str() : "?", static_cast<long long>(nodes), seconds,
                     seconds > 0 ? nodes / seconds : 0.0, bad ? "  WRONG" : "");
+#ifdef KELVARIS_SEARCH_STATS
+        PrintStats(nodes, seconds);
+#endif
         std::fflush(stdout);
     }
-    std::printf("total: %zu positions, %lld nodes, %.3f s, %.0f nodes/s, %d wrong\n", positions.size(),
+    std::printf("total: %d positions, %lld nodes, %.3f s, %.0f nodes/s, %d wrong\n", solved,
                 static_cast<long long>(totalNodes), totalSeconds, totalSeconds > 0 ? totalNodes / totalSeconds : 0.0,
                 wrong);
     return wrong ? 1 : 0;

@@ -5,12 +5,23 @@
 
 #include "Othello8x8PatternEngine.h"
 #include "Patterns.h"
+#include "SearchStats.h"
 
 namespace kelvaris {
 
 namespace {
 
 constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved exactly
+
+// A principal-variation node's first move decides the size of all the
+// search below it, and such nodes are few: from PVDeepOrderingEmpties on
+// their ordering searches go PVOrderingExtraDepth plies deeper. (A wipe-out
+// whose first move was merely good cost a full-window solve of the whole
+// subtree.) Below it the subtrees are small and the midgame search, which
+// enters here at every principal-variation node of its switch point, would
+// pay more for the ordering than it saves.
+constexpr int PVOrderingExtraDepth = 4;
+constexpr int PVDeepOrderingEmpties = 20;
 
 // Round to nearest, halves to even (the default floating-point mode).
 inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -41,12 +52,34 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
 {
     margin = ScoreInfinity;
     const int E = Empties;
-    if (E < ExactSolverLimit) return SolveExact(alpha, beta, passed);
+    if (E < ExactSolverLimit) {
+#ifdef KELVARIS_SEARCH_STATS
+        const int64_t n0 = NodeCount;
+        const uint64_t t0 = __builtin_ia32_rdtsc();
+        const int v = SolveExact(alpha, beta, passed);
+        stats::Stats.SolverTicks += static_cast<int64_t>(__builtin_ia32_rdtsc() - t0);
+        stats::Stats.SolverNodes += NodeCount - n0;
+        return v;
+#else
+        return SolveExact(alpha, beta, passed);
+#endif
+    }
     if (TimeCheck()) return alpha;
     ++NodeCount;
+    KELVARIS_STAT((++stats::Stats.Nodes[E], stats::Stats.PVNodes[E] += PV, ++stats::Stats.Probes[E]));
+    if constexpr (!PV) {
+        // Costs a stable-disc count only where the disc counts allow a cut;
+        // wins and losses by a wide margin end here instead of at 13 empties.
+        int bound;
+        if (EndStabilityCut(alpha, beta, bound)) {
+            KELVARIS_STAT(++stats::Stats.StableCuts[E]);
+            return bound;
+        }
+    }
     int hashMove = 0;
     int a = alpha, b = beta;
     if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+        KELVARIS_STAT(++stats::Stats.Hits[E]);
         if constexpr (PV) {
             hashMove = e->BestMove;
             if (hashMove == PassMove) hashMove = 0;
@@ -54,6 +87,7 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
             hashMove = e->BestMove;
             int cut;
             if (TrustedEndEntry(*e) && TableCutoff(*e, a, b, cut)) {
+                KELVARIS_STAT(++stats::Stats.TableCuts[E]);
                 margin = e->Margin;
                 return cut;
             }
@@ -108,12 +142,13 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
             list, [&](const THashEntry& h) { return h.Depth == E - 1 && TrustedEndEntry(h); },
             [&](const THashEntry& h) { return h.UpperBound && -h.Value >= b; });
         if (cut) {
+            KELVARIS_STAT(++stats::Stats.ChildCuts[E]);
             margin = cut->Margin;
             return -cut->Value;
         }
     }
 
-    OrderEndgameMoves(list, beta);
+    OrderEndgameMoves(list, beta, PV && E >= PVDeepOrderingEmpties);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     TMoveRecord* r = list.First();
@@ -127,6 +162,12 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     int best = v, bestMove = r->Square;
     if (v > a) a = v;
     int k = 1;
+#ifdef KELVARIS_SEARCH_STATS
+    const int firstMove = bestMove;
+    int moveCount = 0;
+    for (const TMoveRecord* q = list.First(); q; q = q->Next) ++moveCount;
+    stats::Stats.Moves[E] += moveCount;
+#endif
     for (r = r->Next; r && a < b; r = r->Next) {
         ++k;
         MakeMove(*r);
@@ -149,6 +190,16 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
             if (best > a) a = best;
         }
     }
+#ifdef KELVARIS_SEARCH_STATS
+    stats::Stats.Searched[E] += k;
+    if (best >= beta) {
+        ++stats::Stats.FailHigh[E];
+        stats::Stats.FirstCut[E] += k == 1;
+    } else {
+        ++stats::Stats.AllNodes[E];
+        stats::Stats.FirstBest[E] += bestMove == firstMove;
+    }
+#endif
     if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
                          static_cast<uint8_t>(bestMove), Selectivity, 1);
@@ -156,7 +207,40 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     return best;
 }
 
-void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold)
+bool TOthello8x8PatternEngine::EndStabilityCut(int alpha, int beta, int& bound) const
+{
+    // Stable discs needed for the bound to reach the window (huge outside -65..65).
+    const int lowNeed = static_cast<int>(static_cast<uint32_t>(65 - alpha) >> 1);
+    const int highNeed = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    const bool low = alpha >= 0 && OtherDiscs >= lowNeed;
+    const bool high = beta <= 0 && OwnDiscs >= highNeed;
+    if (!low && !high) return false;
+    uint64_t own = 0, opp = 0;
+    for (int row = 1; row <= 8; ++row)
+        for (int col = 1; col <= 8; ++col) {
+            const int sq = 10 * row + col;
+            const uint64_t bit = uint64_t{1} << (8 * row + col - 9);
+            if (Board[sq] == SideToMove) own |= bit;
+            else if (Board[sq] == OtherSide) opp |= bit;
+        }
+    if (low) {
+        const int v = 64 - 2 * CountStableDiscs(opp, own, lowNeed);
+        if (v <= alpha) {
+            bound = v;
+            return true;
+        }
+    }
+    if (high) {
+        const int v = 2 * CountStableDiscs(own, opp, highNeed) - 64;
+        if (v >= beta) {
+            bound = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold, bool pv)
 {
     const double p = Selectivity == ScoreInfinity ? 1500.0 : Selectivity;
     const bool exact = Selectivity == ScoreInfinity;
@@ -164,7 +248,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         MakeMove(*r);
         ++NodeCount;
         SwitchPlayer();
-        const int d = OrderDepthByEmpties(Empties);
+        const int d = OrderDepthByEmpties(Empties) + (pv ? PVOrderingExtraDepth : 0);
         int32_t score;
         if (d == 0) {
             ++NodeCount;

@@ -127,7 +127,13 @@ public:
                              storedMargin, 1);
         return v;
     }
-    void OrderEndgameMoves(TMoveList& list, double threshold);
+    // The stable discs of either side bound the final score: true when they
+    // decide the node for its window, with the bound in `bound`. Works on the
+    // mailbox board; exact under any selectivity.
+    bool EndStabilityCut(int alpha, int beta, int& bound) const;
+    // `pv`: for a principal-variation node with many empties, whose ordering
+    // searches go deeper.
+    void OrderEndgameMoves(TMoveList& list, double threshold, bool pv = false);
     // NegaScout with the table, midgame units: ordering and ProbCut tests.
     int ShallowSearch(int depth, int alpha, int beta, bool passed);
     void OrderMovesByShallowSearch(TMoveList& list, int depth);

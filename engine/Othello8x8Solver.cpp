@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "SearchStats.h"
+
 namespace kelvaris {
 
 namespace {
@@ -461,18 +463,26 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     // a few thousand nodes, so a stop waits for no solve.
     if (IsAborted()) return alpha; // meaningless; the caller discards it
     ++NodeCount;
-    int bound;
-    if (StabilityCutLow(alpha, bound)) return bound;
-
     const int empties = Empties;
+    KELVARIS_STAT(++stats::Stats.Nodes[empties]);
+    int bound;
+    if (StabilityCutLow(alpha, bound)) {
+        KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
+        return bound;
+    }
+
     int a = alpha, b = beta;
     int hashMove = 0;
+    KELVARIS_STAT(++stats::Stats.Probes[empties]);
     if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+        KELVARIS_STAT(++stats::Stats.Hits[empties]);
         hashMove = e->BestMove;
         int cut;
         if (hashMove != 0 && e->Depth == empties && e->DiscFlag == 1 && e->Margin == ScoreInfinity &&
-            TableCutoff(*e, a, b, cut))
+            TableCutoff(*e, a, b, cut)) {
+            KELVARIS_STAT(++stats::Stats.TableCuts[empties]);
             return cut;
+        }
     }
 
     TBitboardMove list[MaxBitboardMoves];
@@ -496,6 +506,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
             if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
                 -e->Value >= b) {
                 ++NodeCount;
+                KELVARIS_STAT(++stats::Stats.ChildCuts[empties]);
                 return -e->Value;
             }
         }
@@ -513,6 +524,28 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     }
 
     int best = -ScoreInfinity, bestMove = 0;
+#ifdef KELVARIS_SEARCH_STATS
+    // whether the first move was enough, or stayed the best
+    struct TCount {
+        int Empties, Count, Beta;
+        const int& Best;
+        const int& BestMove;
+        const TBitboardMove* List;
+        int Searched = 0;
+        ~TCount()
+        {
+            stats::Stats.Moves[Empties] += Count;
+            stats::Stats.Searched[Empties] += Searched;
+            if (Best >= Beta) {
+                ++stats::Stats.FailHigh[Empties];
+                stats::Stats.FirstCut[Empties] += Searched == 1;
+            } else {
+                ++stats::Stats.AllNodes[Empties];
+                stats::Stats.FirstBest[Empties] += BestMove == List[0].Square;
+            }
+        }
+    } counter{empties, count, beta, best, bestMove, list};
+#endif
     if (empties <= 8) {
         // The children go below the hash layer, which takes the position as
         // arguments: no engine field needs changing on the way down.
@@ -521,6 +554,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         const int d = OwnDiscs - OtherDiscs;
         for (int i = 0; i < count; ++i) {
             if (i > 0 && a >= b) break;
+            KELVARIS_STAT(++counter.Searched);
             const TBitboardMove& m = list[i];
             const int v = -Parity(NodeCount, m.OpponentBits, m.MoverBits, -d - 2 * m.FlipCount - 1,
                                   WithoutSquareAt(squares, m.ListIndex), empties - 1,
@@ -541,6 +575,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     const int32_t own = OwnDiscs, other = OtherDiscs;
     for (int i = 0; i < count; ++i) {
         if (i > 0 && a >= b) break;
+        KELVARIS_STAT(++counter.Searched);
         const TBitboardMove& m = list[i];
         // the previous child's subtree may have pushed the next slot out
         if (childProbes && i + 1 < count) table.Prefetch(list[i + 1].Key[0]);

@@ -389,6 +389,68 @@ TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
     EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), Reference(deep));
 }
 
+// The stable-disc bound of the searches from 14 empties: fixtures where the
+// stable discs decide or just fail to, then lopsided set-ups (full lines,
+// many stable discs) whose cut-offs and null-window values must agree with
+// the solver under windows near both ends.
+TEST(Othello8x8EndSearch, StabilityCutAgreesWithTheSolver)
+{
+    // O owns the whole first row: 8 stable discs (their neighbours down the
+    // edges are X), so X makes at most 48; X owns the last row: at least -48.
+    const Position rows = FromText("OOOOOOOO"
+                                   "XO-O-X-X"
+                                   "--XXOO--"
+                                   "-OXXOOX-"
+                                   "X-OXXO-X"
+                                   "--XOOX--"
+                                   "O-X-O--O"
+                                   "XXXXXXXX",
+                                   'X');
+    struct Case {
+        int alpha, beta;
+        bool cut;
+        int bound;
+    };
+    const Case cases[] = {
+        {48, 49, true, 48},   // low side: 64 - 2 * 8 reaches alpha
+        {47, 48, false, 0},   // one short
+        {-49, -48, true, -48}, // high side: 2 * 8 - 64 reaches beta
+        {-48, -47, false, 0},
+        {-64, 64, false, 0},  // a full window is never cut
+    };
+    T8x8TestEngine e(16);
+    e.SetPosition(rows.Board, rows.Side);
+    ASSERT_GE(e.Empties, 14);
+    for (const Case& c : cases) {
+        int bound = 0;
+        EXPECT_EQ(e.EndStabilityCut(c.alpha, c.beta, bound), c.cut) << c.alpha << " " << c.beta;
+        if (c.cut) {
+            EXPECT_EQ(bound, c.bound) << c.alpha;
+        }
+    }
+
+    std::mt19937 rng(31);
+    int cuts = 0;
+    for (int i = 0; i < 16; ++i) {
+        const Position p = RandomSetup(rng, 14 + i % 2, false);
+        const int truth = Reference(p);
+        T8x8TestEngine f(14);
+        f.SetPosition(p.Board, p.Side);
+        const int windows[] = {-64, -60, -40, truth - 1, truth, 30, 50, 62, 63};
+        for (int alpha : windows) {
+            if (alpha < -64 || alpha > 63) continue;
+            int bound = 0, margin = 0;
+            if (f.EndStabilityCut(alpha, alpha + 1, bound)) {
+                ++cuts;
+                EXPECT_TRUE(FailSoft(bound, alpha, alpha + 1, truth)) << i;
+            }
+            EXPECT_TRUE(FailSoft(f.EndSearchScout(alpha, alpha + 1, false, margin), alpha, alpha + 1, truth)) << i;
+            EXPECT_EQ(margin, ScoreInfinity);
+        }
+    }
+    EXPECT_GT(cuts, 10);
+}
+
 // ProbCut without statistics (no .ecc rows: slope 0) is skipped, so a
 // selective search gives exact values; far down a path (RankSum beyond 120)
 // its margin is zero, never negative, so it does not cut against its own

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "Engines.h"
+#include "Expert.h"
 #include "EvalFiles.h"
 #include "EvaluationClasses.h"
 #include "Features.h"
@@ -193,6 +194,31 @@ TEST_P(TrainerKinds, WrittenFilesLoadToTheTrainedEvaluation)
     EXPECT_LT(worst, tolerance);
 }
 
+// Files written from parameters read back to the parameters (the start of
+// a run that goes on from shipped files); a missing file is refused.
+TEST_P(TrainerKinds, FilesReadBackToTheirParameters)
+{
+    const TEvalKind& kind = EvalKindByName(GetParam());
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    const auto params = RandomParams(f, 33);
+    TScratch dir;
+    EXPECT_THROW(LoadParamsFromFolder(kind, f, dir.Path), std::runtime_error);
+    WriteEvaluationFiles(dir.Path, kind, f, params, nullptr, nullptr);
+    const auto back = LoadParamsFromFolder(kind, f, dir.Path);
+    ASSERT_EQ(back.size(), params.size());
+    double worst = 0;
+    for (const auto& info : f.Patterns)
+        for (int s = 0; s < f.Stages; ++s)
+            for (int64_t c = 0; c < info.Classes; ++c) {
+                const int64_t j = s * f.ParamsPerStage + info.Offset + c;
+                worst = std::max(worst, std::fabs(double(back[j]) - params[j]) / info.Multiplicity);
+            }
+    EXPECT_LT(worst, 2 * WeightQuantum);
+    for (int d = 4; d <= f.SquareCount; ++d)
+        EXPECT_NEAR(back[f.DiscOffset + d], params[f.DiscOffset + d], WeightQuantum) << d;
+}
+
 TEST(TrainerFiles, UnsmoothedWeightsSmoothBackToTheTargets)
 {
     const std::vector<std::vector<double>> targets = {
@@ -325,6 +351,59 @@ TEST(TrainerFit, CouplingPullsNeighbouringStagesTogether)
     EXPECT_GT(tight[ids[0] - f.ParamsPerStage], 0.5f * tight[ids[0]]);
 }
 
+// An anchored fit regularises the difference from the anchor: samples the
+// anchor already explains leave it as it is however strong the penalties,
+// and stages without samples keep the anchor's weights.
+TEST(TrainerFit, AnchoredFitKeepsWhatTheSamplesDoNotShow)
+{
+    auto shell = SmallShell(4);
+    const TFeatureSet f(*shell, BoardType8x8);
+    const auto anchor = RandomParams(f, 8, 1.0);
+    auto samples = PlainSamples(100, 5);
+    for (TSample& s : samples) s.Label = static_cast<float>(f.Predict(anchor, s.Board));
+    TFitOptions o;
+    o.Ridge = 50;
+    o.StageCoupling = 50;
+    o.SpillDiscs = 0; // a spilled row's label belongs to its own stage
+    o.Tolerance = 1e-9;
+    o.Threads = 2;
+    const auto shrunk = FitWeights(f, samples, o, {});
+    o.Anchor = anchor;
+    const auto kept = FitWeights(f, samples, o, {});
+    double worstShrunk = 0, worstKept = 0;
+    for (std::size_t j = 0; j < anchor.size(); ++j) {
+        worstShrunk = std::max(worstShrunk, double(std::fabs(shrunk[j] - anchor[j])));
+        worstKept = std::max(worstKept, double(std::fabs(kept[j] - anchor[j])));
+    }
+    EXPECT_GT(worstShrunk, 0.1);
+    EXPECT_LT(worstKept, 1e-4);
+
+    // New labels in one stage move that stage only (no coupling).
+    std::vector<TSample> one;
+    for (TSample s : samples)
+        if (f.StageOf(s.Board.Discs()) == 2) {
+            s.Label += 3.0f;
+            one.push_back(s);
+        }
+    ASSERT_GT(one.size(), 50u);
+    o.StageCoupling = 0;
+    o.Ridge = 0.01;
+    const auto moved = FitWeights(f, one, o, {});
+    double inStage = 0;
+    for (std::size_t j = 0; j < anchor.size(); ++j) {
+        const int64_t stage = static_cast<int64_t>(j) / f.ParamsPerStage;
+        if (stage == 2) {
+            inStage = std::max(inStage, double(std::fabs(moved[j] - anchor[j])));
+        } else if (static_cast<int64_t>(j) < f.DiscOffset) {
+            EXPECT_NEAR(moved[j], anchor[j], 1e-5) << j;
+        }
+    }
+    EXPECT_GT(inStage, 0.1);
+    EXPECT_LT(MeanAbsoluteError(f, moved, one).back(), 0.05);
+    o.Anchor.resize(3);
+    EXPECT_THROW(FitWeights(f, one, o, {}), std::runtime_error);
+}
+
 TEST(TrainerSamples, RoundTripAndTruncation)
 {
     TScratch dir;
@@ -356,7 +435,7 @@ TEST(TrainerSelfPlay, LabelsChainTowardTheExactEnd)
     auto shell = MakeShell(kind);
     const TFeatureSet f(*shell, kind.BoardKind);
     auto engine = MakeEngine(kind, f.MakeEvaluation(kind, DiscSquareParams(f)), 16);
-    TSelfPlayOptions o{2, 2, 2, 0.0, 10, 1.0};
+    TSelfPlayOptions o{2, 2, 2, 0.0, 10, 1.0, 0.0, {}, false};
     const auto game = PlaySelfPlayGame(*engine, BoardType8x8, o, 42, 7, 1);
     ASSERT_GT(game.size(), 50u);
     std::size_t firstExact = 0;
@@ -403,7 +482,7 @@ TEST(TrainerSelfPlay, OpponentPlaysOneSide)
     const TFeatureSet f(*shell, kind.BoardKind);
     auto engine = MakeEngine(kind, f.MakeEvaluation(kind, DiscSquareParams(f)), 16);
     auto opponent = MakeEngine(kind, f.MakeEvaluation(kind, std::vector<float>(f.ParamCount, 0.0f)), 16);
-    TSelfPlayOptions o{2, 2, 2, 0.0, 10, 0.5};
+    TSelfPlayOptions o{2, 2, 2, 0.0, 10, 0.5, 0.0, {}, false};
     o.OpponentShare = 1.0;
     EXPECT_THROW(PlaySelfPlayGame(*engine, BoardType8x8, o, 42, 7, 1), std::runtime_error);
     // The move a searcher makes from a sample, as the next sample sees it.
@@ -433,6 +512,99 @@ TEST(TrainerSelfPlay, OpponentPlaysOneSide)
     }
 }
 
+// Games against the opponent may be played shallower than the labels look:
+// both sides' moves come from the game's depth.
+TEST(TrainerSelfPlay, OpponentGamesPlayAtTheirOwnDepth)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    auto engine = MakeEngine(kind, f.MakeEvaluation(kind, RandomParams(f, 4, 0.5)), 16);
+    auto opponent = MakeEngine(kind, f.MakeEvaluation(kind, DiscSquareParams(f)), 16);
+    TSelfPlayOptions o{2, 2, 3, 0.0, 10, 0.5, 1.0, {1}, false};
+    auto searchFrom = [&](TOthelloEngine& searcher, const TSample& s, int depth) {
+        SetPacked(searcher, s.Board, BoardType8x8);
+        int move = 0;
+        SearchValue(searcher, depth, move);
+        SetPacked(searcher, s.Board, BoardType8x8);
+        EXPECT_TRUE(searcher.PlaySquare(move));
+        return Pack(searcher.Board, searcher.SideToMove, 8);
+    };
+    const auto game = PlaySelfPlayGame(*engine, BoardType8x8, o, 42, 7, 1, nullptr, opponent.get());
+    int byEngine[2] = {0, 0}, byOpponent[2] = {0, 0}, moves[2] = {0, 0}, notDeep = 0;
+    for (std::size_t i = 2; i + 1 < game.size(); ++i) {
+        if (game[i].Source == TLabelSource::Exact || game[i + 1].Side == game[i].Side) continue;
+        const int side = game[i].Side == Black ? 0 : 1;
+        const TPackedBoard next = game[i + 1].Board;
+        ++moves[side];
+        if (searchFrom(*engine, game[i], 1) == next) {
+            ++byEngine[side];
+            if (searchFrom(*engine, game[i], o.Depth) != next) ++notDeep;
+        }
+        if (searchFrom(*opponent, game[i], 1) == next) ++byOpponent[side];
+    }
+    // One side follows the opponent's depth-1 searches throughout, the other
+    // the engine's, also where the engine's deeper search would move elsewhere.
+    const int o0 = byOpponent[0] > byOpponent[1] ? 0 : 1;
+    EXPECT_GT(moves[o0], 10);
+    EXPECT_GT(moves[1 - o0], 10);
+    EXPECT_EQ(byOpponent[o0], moves[o0]);
+    EXPECT_EQ(byEngine[1 - o0], moves[1 - o0]);
+    EXPECT_GT(notDeep, 0);
+}
+
+// A game that wipes a side out ends with its final board from the loser's
+// side, labelled with the result; without the option the game is the same
+// without it.
+TEST(TrainerSelfPlay, WipeOutBoardsCloseTheGame)
+{
+    const TEvalKind& kind = EvalKindByName("Morvik");
+    auto shell = MakeShell(kind);
+    const TFeatureSet f(*shell, kind.BoardKind);
+    // A side that gives its discs away (every own disc costs one, shared
+    // among the instances through its square) against one that takes them.
+    std::vector<int> cover(64, 0);
+    for (const auto& inst : f.Instances)
+        for (int i = 0; i < inst.Size; ++i) ++cover[inst.Bits[i]];
+    std::vector<float> giving(f.ParamCount, 0.0f);
+    for (const auto& inst : f.Instances) {
+        const auto& info = f.Patterns[inst.Pattern];
+        for (std::size_t c = 0; c < info.Class.size(); ++c) {
+            double v = 0;
+            int32_t x = static_cast<int32_t>(c);
+            for (int i = inst.Size - 1; i >= 0; --i, x /= 3)
+                if (x % 3 == 2) v -= 1.0 / cover[inst.Bits[i]];
+            for (int st = 0; st < f.Stages; ++st)
+                giving[st * f.ParamsPerStage + info.Offset + info.Class[c]] = static_cast<float>(v);
+        }
+    }
+    std::vector<float> taking(giving.size());
+    for (std::size_t j = 0; j < giving.size(); ++j) taking[j] = -giving[j];
+    auto engine = MakeEngine(kind, f.MakeEvaluation(kind, giving), 16);
+    auto opponent = MakeEngine(kind, f.MakeEvaluation(kind, taking), 16);
+    TSelfPlayOptions o{2, 4, 1, 0.0, 6, 0.5, 1.0, {}, true};
+    int wipedOut = 0, seed = 1;
+    for (; seed < 200 && wipedOut < 2; ++seed) {
+        const auto game = PlaySelfPlayGame(*engine, BoardType8x8, o, seed, 3, 1, nullptr, opponent.get());
+        const TSample& last = game.back();
+        const bool ended = last.Board.Discs() == __builtin_popcountll(last.Board.Own[0]) ||
+                           last.Board.Discs() == __builtin_popcountll(last.Board.Opp[0]);
+        if (!ended) continue;
+        ++wipedOut;
+        EXPECT_EQ(last.Board.Own[0], 0u);
+        EXPECT_EQ(std::abs(last.Final), 64);
+        EXPECT_EQ(last.Source, TLabelSource::Exact);
+        EXPECT_EQ(last.Label, -64);
+        EXPECT_EQ(last.Label, last.Side == Black ? last.Final : -last.Final);
+        o.WipeOutBoards = false;
+        const auto plain = PlaySelfPlayGame(*engine, BoardType8x8, o, seed, 3, 1, nullptr, opponent.get());
+        o.WipeOutBoards = true;
+        ASSERT_EQ(plain.size() + 1, game.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(plain[i].Board, game[i].Board) << i;
+    }
+    EXPECT_EQ(wipedOut, 2) << seed;
+}
+
 // Near the end a shallow search sees the whole game (one ply more than the
 // empties: a full board at depth 0 is evaluated, not counted): the endgame
 // statistics there are the identity with no spread.
@@ -443,7 +615,7 @@ TEST(TrainerProbCut, EndgameStatisticsAreExactWhereTheSearchReachesTheEnd)
     const TFeatureSet f(*shell, kind.BoardKind);
     auto evaluation = f.MakeEvaluation(kind, DiscSquareParams(f));
     auto engine = MakeEngine(kind, evaluation, 16);
-    TSelfPlayOptions o{4, 30, 1, 0.5, 8, 0.5};
+    TSelfPlayOptions o{4, 30, 1, 0.5, 8, 0.5, 0.0, {}, false};
     std::vector<TSample> pool;
     for (uint32_t g = 0; g < 12; ++g) {
         for (const TSample& s : PlaySelfPlayGame(*engine, BoardType8x8, o, GameSeed(3, 0, g), g, 0))

@@ -109,7 +109,9 @@ TEST(Wthor, ReadsAndReplaysAGoodFile)
         for (std::size_t i = 0; i + 1 < positions.size(); ++i) {
             SetPacked(*engine, positions[i].Board, kind.BoardKind);
             ASSERT_TRUE(engine->PlaySquare(positions[i].Move));
-            if (positions[i + 1].Side == positions[i].Side) ASSERT_TRUE(engine->PlaySquare(PassMove));
+            if (positions[i + 1].Side == positions[i].Side) {
+                ASSERT_TRUE(engine->PlaySquare(PassMove));
+            }
             EXPECT_EQ(Pack(engine->Board, engine->SideToMove, 8), positions[i + 1].Board) << "move " << i + 1;
         }
     }
@@ -236,7 +238,9 @@ TEST(ExpertTraining, StartFromFilesAndRidgeTowardTheStart)
     const auto loaded = LoadParamsFromFolder(kind, f, dir.Path);
     ASSERT_EQ(loaded.size(), start.size());
     for (int64_t j = 0; j < f.ParamCount; ++j)
-        if (j < f.DiscOffset + 4 || j >= f.DiscOffset) ASSERT_NEAR(loaded[j], start[j], 1e-6) << j;
+        if (j < f.DiscOffset || j >= f.DiscOffset + 4) { // the files hold no disc term below 4 discs
+            ASSERT_NEAR(loaded[j], start[j], 1e-6) << j;
+        }
 
     // A few positions; the configurations of a board full of the side to
     // move's discs never occur in them.

@@ -262,13 +262,13 @@ std::shared_ptr<TEvaluation> LoadEvaluationFolder(const TEvalKind& kind, const f
         throw;
     }
     fs::current_path(previous);
+    if (kind.Smooths) e->SmoothAll(1); // as the class does after loading
     e->ConvertAll();
     return e;
 }
 
 std::vector<float> LoadParamsFromFolder(const TEvalKind& kind, const TFeatureSet& f, const fs::path& dir)
 {
-    if (kind.Smooths) throw std::runtime_error("Starting from files is not offered for " + kind.Name);
     auto e = MakeShell(kind);
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
@@ -279,6 +279,7 @@ std::vector<float> LoadParamsFromFolder(const TEvalKind& kind, const TFeatureSet
         throw;
     }
     fs::current_path(previous);
+    if (kind.Smooths) e->SmoothAll(1); // as the class does after loading: the weights it plays with
     std::vector<float> params(f.ParamCount, 0.0f);
     for (std::size_t pi = 0; pi < f.Patterns.size(); ++pi) {
         const auto& info = f.Patterns[pi];

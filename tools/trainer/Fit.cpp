@@ -87,10 +87,14 @@ public:
         AddRegulariser(v, out);
     }
 
-    // out = A^T W y
+    // out = A^T W y (+ R anchor: the regulariser then acts on the
+    // difference from the anchor, its coupling too)
     void RightHandSide(std::vector<double>& out)
     {
         Scatter(out, [&](std::size_t r, const uint32_t*) { return double(Rows.Weight[r]) * Rows.Label[r]; });
+        if (O.Anchor.empty()) return;
+        const std::vector<double> anchor(O.Anchor.begin(), O.Anchor.end());
+        AddRegulariser(anchor, out);
     }
 
     // Diagonal of the normal matrix (occurrences counted once each: a
@@ -206,13 +210,14 @@ std::vector<float> FitWeights(const TFeatureSet& f, const std::vector<TSample>& 
     const int threads = ThreadCount(o.Threads);
     const std::size_t P = static_cast<std::size_t>(f.ParamCount);
     if (!start.empty() && start.size() != P) throw std::runtime_error("Start vector of the wrong size");
+    if (!o.Anchor.empty() && o.Anchor.size() != P) throw std::runtime_error("Anchor vector of the wrong size");
     const TRows rows = BuildRows(f, samples, o, threads);
     TSolver solver(f, rows, o, threads);
 
     std::vector<double> x(P, 0.0), b, diag, r(P), z(P), p(P), q;
     for (std::size_t j = 0; j < start.size(); ++j) x[j] = start[j];
     solver.RightHandSide(b);
-    if (o.RidgeTowardStart && !start.empty())
+    if (o.RidgeTowardStart && !start.empty() && o.Anchor.empty()) // an anchor decides the pull itself
         solver.ForParams([&](std::size_t j) {
             b[j] += (static_cast<int64_t>(j) < f.DiscOffset ? o.Ridge : o.DiscRidge) * start[j];
         });

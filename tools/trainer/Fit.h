@@ -54,6 +54,10 @@ struct TFitOptions {
     int MaxIterations = 300;
     double Tolerance = 2e-4;     // relative residual of the normal equations
     int Threads = 0;
+    // When given (a full parameter vector), the ridge and coupling terms act
+    // on the difference from it instead of on the values: a fit of new
+    // positions that keeps what they do not show from an earlier fit.
+    std::vector<float> Anchor;
 };
 
 struct TFitReport {

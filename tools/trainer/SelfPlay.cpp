@@ -61,10 +61,15 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
     };
     // Its own generator, so that games without an opponent stay as before.
     int opponentSide = 0;
+    int playDepth = o.Depth; // of both sides' moves in a game against the opponent
     if (o.OpponentShare > 0) {
         if (!opponent) throw std::runtime_error("Self-play against another evaluation needs its engine");
         TRandom g(seed ^ 0x6a09e667f3bcc909ull);
-        if (g.Unit() < o.OpponentShare) opponentSide = g.Below(2) ? Black : White;
+        if (g.Unit() < o.OpponentShare) {
+            opponentSide = g.Below(2) ? Black : White;
+            if (!o.OpponentDepths.empty())
+                playDepth = o.OpponentDepths[g.Below(static_cast<uint32_t>(o.OpponentDepths.size()))];
+        }
     }
     std::vector<TStep> steps;
     int squares[MaxMoves];
@@ -96,11 +101,16 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
             // so what its play leads to reaches the labels before it.
             SetPacked(*opponent, step.Board, boardKind);
             int reply = 0;
-            SearchValue(*opponent, o.Depth, reply);
+            SearchValue(*opponent, playDepth, reply);
             if (stats) stats->Nodes += opponent->NodeCount;
             move = reply;
             step.Chosen = true;
         } else {
+            if (opponentSide != 0 && playDepth != o.Depth && !step.Exact) {
+                // The engine's own move at the game's depth; its label still looks ahead at Depth.
+                SearchValue(engine, playDepth, move);
+                if (stats) stats->Nodes += engine.NodeCount;
+            }
             step.Chosen = true;
         }
         steps.push_back(step);
@@ -108,6 +118,20 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
         ++ply;
     }
     const int result = engine.FinalScore(); // black minus white
+    if (o.WipeOutBoards) {
+        int discs[2] = {0, 0};
+        for (int v : engine.Board) {
+            if (v == Black) ++discs[0];
+            else if (v == White) ++discs[1];
+        }
+        // The loser's view: the winner made the last move, so a search's leaf
+        // there always has the loser to move.
+        const int loser = discs[0] == 0 ? Black : discs[1] == 0 ? White : 0;
+        if (loser != 0) {
+            const double value = loser == Black ? result : -result;
+            steps.push_back(TStep{Pack(engine.Board, loser, n), loser, value, true, true});
+        }
+    }
     std::vector<TSample> samples(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const TStep& s = steps[i];

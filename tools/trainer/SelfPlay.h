@@ -21,6 +21,16 @@ struct TSelfPlayOptions {
     // that only ever meets itself never learns what a disc-hungry opponent
     // does to a side with almost no discs.
     double OpponentShare = 0.0;
+    // Search depths of the moves of both sides in a game against the other
+    // evaluation, one drawn per game (empty: Depth). The labels still come
+    // from searches at Depth: shallow play walks into the wipe-outs a deeper
+    // search does not see coming, and their results reach the labels.
+    std::vector<int> OpponentDepths;
+    // A game that ends with one side wiped out adds its final board, from
+    // the loser's side, labelled with the result: a search evaluates such
+    // boards at its leaves, where nothing else tells the evaluation what
+    // they are.
+    bool WipeOutBoards = false;
 };
 
 // A small, fast generator of the trainer's own (the program's generator is
@@ -52,7 +62,7 @@ struct TGameStats {
 };
 
 // Plays one game from the start position and returns its positions (one
-// per move, passes left out) labelled: exact values where solved, else the
+// per move, passes left out; see WipeOutBoards) labelled: exact values where solved, else the
 // search value blended with the label of the next position when the move
 // played was the search's choice (a random move cuts the chain).
 // `opponent` (needed when options.OpponentShare > 0) plays the other side

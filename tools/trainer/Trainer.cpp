@@ -114,6 +114,10 @@ TRoundData CollectRound(const TTrainConfig& c, const fs::path& dir, int round)
                 if (s.Source != TLabelSource::Exact) {
                     if (!searchToo) continue;
                     s.Weight = static_cast<float>(c.SearchWeight);
+                } else if ((s.Board.Own[0] | s.Board.Own[1]) == 0) {
+                    s.Weight = static_cast<float>(c.WipeOutWeight);
+                } else if ((s.Board.Opp[0] | s.Board.Opp[1]) == 0) {
+                    continue; // the winner's view of a wipe-out: no search evaluates it
                 }
                 d.Train.push_back(s);
             }
@@ -169,11 +173,11 @@ TTrainConfig DefaultConfig(const std::string& name)
     TTrainConfig c;
     c.Name = kind.Name;
     if (kind.BoardKind == BoardType8x8) {
-        c.SelfPlay = {2, 12, 4, 0.05, 18, 0.7};
+        c.SelfPlay = {2, 12, 4, 0.05, 18, 0.7, 0.0, {}, false};
         c.GamesPerRound = 6000;
         c.ProbCut.NpcPositionsPerDiscs = 12;
     } else {
-        c.SelfPlay = {2, 16, 4, 0.05, 14, 0.7};
+        c.SelfPlay = {2, 16, 4, 0.05, 14, 0.7, 0.0, {}, false};
         c.GamesPerRound = 12000;
         c.ProbCut.NpcPositionsPerDiscs = 6;
         c.ProbCut.EccPositions = 120;
@@ -188,6 +192,12 @@ std::string ConfigText(const TTrainConfig& c, const TSelfPlayOptions& p)
       << "\nhash " << c.HashBits << "\nselfplay " << p.RandomPliesMin << ' ' << p.RandomPliesMax << ' ' << p.Depth
       << ' ' << p.Epsilon << ' ' << p.ExactEmpties << '\n';
     if (p.OpponentShare > 0) s << "opponent " << p.OpponentShare << '\n';
+    if (p.OpponentShare > 0 && !p.OpponentDepths.empty()) {
+        s << "opponent-depths";
+        for (int d : p.OpponentDepths) s << ' ' << d;
+        s << '\n';
+    }
+    if (p.WipeOutBoards) s << "wipe-out boards\n";
     return s.str();
 }
 
@@ -216,8 +226,13 @@ void Train(const TTrainConfig& c, const TLog& log)
     auto chunkFile = [&](int round, int chunk) { return ChunkFile(dir, round, chunk); };
 
     std::vector<float> params = c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start);
+    TTrainConfig anchored = c; // the fit settings, anchored at the start weights when asked
+    if (c.AnchorToStart) {
+        if (c.Start.empty()) throw std::runtime_error("Anchoring the fits needs start weights");
+        anchored.Fit.Anchor = params;
+    }
     if (!c.Start.empty()) {
-        log("starting from the weights in " + c.Start.string());
+        log("starting from the weights in " + c.Start.string() + (c.AnchorToStart ? ", every fit anchored at them" : ""));
         reportHeldOut(params);
     }
     for (int round = 0; round < c.Rounds; ++round) {
@@ -273,7 +288,7 @@ void Train(const TTrainConfig& c, const TLog& log)
         }
 
         TRoundData data = CollectRound(c, dir, round);
-        params = FitRound(c, f, data, params, threads, log, round);
+        params = FitRound(anchored, f, data, params, threads, log, round);
         reportHeldOut(params);
         SaveParams(paramsFile, params);
     }
@@ -282,8 +297,9 @@ void Train(const TTrainConfig& c, const TLog& log)
     auto evaluation = f.MakeEvaluation(kind, params);
     std::vector<TSample> pool;
     for (int chunk = 0; chunk < chunks; ++chunk) {
-        auto s = LoadSamples(chunkFile(c.Rounds - 1, chunk));
-        pool.insert(pool.end(), s.begin(), s.end());
+        // Finished games (a wiped-out side) have nothing to search.
+        for (const TSample& s : LoadSamples(chunkFile(c.Rounds - 1, chunk)))
+            if ((s.Board.Own[0] | s.Board.Own[1]) != 0 && (s.Board.Opp[0] | s.Board.Opp[1]) != 0) pool.push_back(s);
     }
     TProbCutOptions pc = c.ProbCut;
     pc.Threads = threads;
@@ -322,8 +338,11 @@ void Refit(const TTrainConfig& c, int round, const TLog& log)
     const TFeatureSet f(*shell, kind.BoardKind);
     const fs::path dir = c.WorkDir / kind.Name;
     const TRoundData data = CollectRound(c, dir, round);
-    std::vector<float> start = round == 0 ? (c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start)) : LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
-    auto params = FitRound(c, f, data, start, ThreadCount(c.Threads), log, round);
+    std::vector<float> start = c.Start.empty() ? DiscSquareParams(f) : LoadParamsFromFolder(kind, f, c.Start);
+    TTrainConfig anchored = c;
+    if (c.AnchorToStart && !c.Start.empty()) anchored.Fit.Anchor = start;
+    if (round > 0) start = LoadParams(dir / Format("params-%d.bin", round - 1), f.ParamCount);
+    auto params = FitRound(anchored, f, data, start, ThreadCount(c.Threads), log, round);
     if (!c.HeldOut.empty() && kind.BoardKind == BoardType8x8 && fs::exists(c.HeldOut)) {
         const auto heldOut = ReadHeldOut(c.HeldOut);
         double sum = 0;

@@ -24,6 +24,9 @@ struct TTrainConfig {
     std::filesystem::path Start;   // evaluation folder whose weights the first round plays and starts from (optional)
     double ExpertSearchWeight = 1.0; // weight of an expert sample's carried-back label
     std::filesystem::path RefitOut; // refit only: the weights (no statistics) go to RefitOut/Name/Name.coe
+    // Every fit's ridge and coupling act on the difference from the Start
+    // weights (TFitOptions::Anchor): new positions change what they show.
+    bool AnchorToStart = false;
     uint64_t Seed = 1;
     int Threads = 0;
     int Rounds = 3;
@@ -33,6 +36,7 @@ struct TTrainConfig {
     int HoldOutEvery = 25; // every this-th game stays out of the fit and measures it
     double Lambda = 0.9; // share of the next position's label in a search label (formed again at every fit)
     double SearchWeight = 1.0; // weight of a search label against an exact one
+    double WipeOutWeight = 1.0; // weight of a final board with a side wiped out (SelfPlay.WipeOutBoards)
     double HashBits = 20;
     TSelfPlayOptions SelfPlay;
     TFitOptions Fit;

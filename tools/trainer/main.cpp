@@ -28,12 +28,16 @@ const char* Usage =
     "      --seed N --threads N --rounds N --games N --depth N --exact N\n"
     "      --random-plies MIN:MAX --epsilon X   self-play of the rounds still to come\n"
     "      --opponent X     share of games with one side played by the hand-made evaluation\n"
+    "      --opponent-depths D,D..  search depths of both sides' moves in those games, one drawn per game\n"
+    "      --wipe-outs 1    the final board of a game with a side wiped out trains too, from the loser's side\n"
+    "      --wipe-out-weight X  its weight in the fit (1)\n"
     "      --npc-positions N --ecc-positions N   positions of the ProbCut statistics (per disc count, per empties)\n"
     "      --expert DIR     expert-game samples (made by the expert command) that join every fit\n"
     "      --expert-weight X  weight of their carried-back labels (exact ones weigh 1)\n"
     "      --start DIR      an evaluation folder (DIR/NAME/NAME.coe): the first round plays and starts from it\n"
     "      --lambda X       share of the next position's label in a search label\n"
     "      --ridge-to-start 1   the ridge pulls toward the weights a fit starts from, not toward zero\n"
+    "      --anchor 1       ridge and coupling of every fit act on the difference from the --start weights\n"
     "      --ridge X --coupling X --iterations N --tolerance X --spill N --keep N (rounds whose search labels train)\n"
     "  kelvaris-trainer refit NAME --round N [options]  fit round N of a work folder again and report\n"
     "      --write DIR      ... and write the weights to DIR/NAME/NAME.coe (no statistics)\n"
@@ -156,6 +160,19 @@ int RunTrain(const std::vector<std::string>& a, bool refit)
         else if (k == "--keep") c.KeepRounds = std::stoi(v);
         else if (k == "--epsilon") c.SelfPlay.Epsilon = std::stod(v);
         else if (k == "--opponent") c.SelfPlay.OpponentShare = std::stod(v);
+        else if (k == "--opponent-depths") {
+            c.SelfPlay.OpponentDepths.clear();
+            for (std::size_t at = 0; at < v.size();) {
+                const std::size_t comma = std::min(v.find(',', at), v.size());
+                const int d = std::stoi(v.substr(at, comma - at));
+                if (d < 1) throw std::runtime_error("--opponent-depths wants depths of at least 1");
+                c.SelfPlay.OpponentDepths.push_back(d);
+                at = comma + 1;
+            }
+        }
+        else if (k == "--anchor") c.AnchorToStart = std::stoi(v) != 0;
+        else if (k == "--wipe-outs") c.SelfPlay.WipeOutBoards = std::stoi(v) != 0;
+        else if (k == "--wipe-out-weight") c.WipeOutWeight = std::stod(v);
         else if (k == "--npc-positions") c.ProbCut.NpcPositionsPerDiscs = std::stoi(v);
         else if (k == "--ecc-positions") c.ProbCut.EccPositions = std::stoi(v);
         else if (k == "--lambda") c.Lambda = std::stod(v);
