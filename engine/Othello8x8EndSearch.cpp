@@ -14,10 +14,14 @@ namespace {
 constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved exactly
 
 // A principal-variation node's first move decides the size of all the
-// search below it, and such nodes are few: their ordering searches go this
-// many plies deeper. (A wipe-out whose first move was merely good cost a
-// full-window solve of the whole subtree.)
+// search below it, and such nodes are few: from PVDeepOrderingEmpties on
+// their ordering searches go PVOrderingExtraDepth plies deeper. (A wipe-out
+// whose first move was merely good cost a full-window solve of the whole
+// subtree.) Below it the subtrees are small and the midgame search, which
+// enters here at every principal-variation node of its switch point, would
+// pay more for the ordering than it saves.
 constexpr int PVOrderingExtraDepth = 4;
+constexpr int PVDeepOrderingEmpties = 20;
 
 // Round to nearest, halves to even (the default floating-point mode).
 inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -144,7 +148,7 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
         }
     }
 
-    OrderEndgameMoves(list, beta, PV);
+    OrderEndgameMoves(list, beta, PV && E >= PVDeepOrderingEmpties);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     TMoveRecord* r = list.First();

@@ -131,7 +131,8 @@ public:
     // decide the node for its window, with the bound in `bound`. Works on the
     // mailbox board; exact under any selectivity.
     bool EndStabilityCut(int alpha, int beta, int& bound) const;
-    // `pv`: for a principal-variation node, whose ordering searches go deeper.
+    // `pv`: for a principal-variation node with many empties, whose ordering
+    // searches go deeper.
     void OrderEndgameMoves(TMoveList& list, double threshold, bool pv = false);
     // NegaScout with the table, midgame units: ordering and ProbCut tests.
     int ShallowSearch(int depth, int alpha, int beta, bool passed);
