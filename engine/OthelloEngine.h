@@ -195,6 +195,9 @@ public:
                         int32_t& margin);
     // Value of a finished game from the side to move, midgame units.
     int32_t GameEndValue() const { return FinalDiscValue() * DiscValue; }
+    // A side without discs has lost, whatever the squares left: evaluations
+    // score such a board as the finished game it is.
+    bool WipedOut() const { return OwnDiscs == 0 || OtherDiscs == 0; }
 
     // --- generic endgame search (EndgameSearch.cpp), disc units ------------
     // The body of EndSearchPV (PV) and EndSearchScout.

@@ -100,6 +100,7 @@ void TOthelloPatternEngine::BuildLinks()
 
 int32_t TOthelloPatternEngine::Evaluate()
 {
+    if (WipedOut()) return GameEndValue();
     const int discs = OwnDiscs + OtherDiscs;
     const int32_t* const* w = WeightPtr[StageOf(discs)];
     // Each weight fits an Integer; their sum may not on absurd data.

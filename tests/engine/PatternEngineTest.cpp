@@ -82,7 +82,10 @@ TEST(PatternEngine, StageByDiscCount)
             engine.SetPosition(b, side);
             ASSERT_EQ(engine.OwnDiscs + engine.OtherDiscs, c.discs);
             EXPECT_EQ(engine.StageOf(c.discs), c.stage) << c.kind << " " << c.discs;
-            EXPECT_EQ(engine.Evaluate(), DirectAtStage(*e, b, side, c.discs, c.stage)) << c.kind << " " << c.discs;
+            if (c.discs > 0)
+                EXPECT_EQ(engine.Evaluate(), DirectAtStage(*e, b, side, c.discs, c.stage)) << c.kind << " " << c.discs;
+            else
+                EXPECT_EQ(engine.Evaluate(), 0); // no discs at all: a drawn, finished board
         }
     }
 }

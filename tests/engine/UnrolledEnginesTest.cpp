@@ -245,7 +245,11 @@ TYPED_TEST(UnrolledEngine, EvaluateAtEveryDiscCount)
             ASSERT_EQ(engine.OwnDiscs + engine.OtherDiscs, discs);
             const int32_t v = engine.Evaluate();
             ASSERT_EQ(v, reference.Evaluate()) << discs;
-            ASSERT_EQ(v, DirectEvaluate(*e, engine.Board, side, discs, engine.SquareCount())) << discs;
+            // A board where one side has no disc is a finished game.
+            if (engine.OwnDiscs == 0 || engine.OtherDiscs == 0)
+                ASSERT_EQ(v, engine.FinalDiscValue() * DiscValue) << discs;
+            else
+                ASSERT_EQ(v, DirectEvaluate(*e, engine.Board, side, discs, engine.SquareCount())) << discs;
         }
     }
 }
