@@ -250,7 +250,12 @@ void WriteExpertHeldOut(const fs::path& file, const TExpertOptions& o, int count
     if (!out) throw std::runtime_error("Cannot write " + file.string());
 }
 
-std::shared_ptr<TEvaluation> LoadEvaluationFolder(const TEvalKind& kind, const fs::path& dir)
+namespace {
+
+// The evaluation reads its files relative to the current folder; the
+// weights come back smoothed as the class smooths them after loading, so
+// they are the weights it plays with.
+std::shared_ptr<TEvaluation> LoadWeightsFromFolder(const TEvalKind& kind, const fs::path& dir)
 {
     auto e = MakeShell(kind);
     const fs::path previous = fs::current_path();
@@ -262,24 +267,22 @@ std::shared_ptr<TEvaluation> LoadEvaluationFolder(const TEvalKind& kind, const f
         throw;
     }
     fs::current_path(previous);
-    if (kind.Smooths) e->SmoothAll(1); // as the class does after loading
+    if (kind.Smooths) e->SmoothAll(1);
+    return e;
+}
+
+} // namespace
+
+std::shared_ptr<TEvaluation> LoadEvaluationFolder(const TEvalKind& kind, const fs::path& dir)
+{
+    auto e = LoadWeightsFromFolder(kind, dir);
     e->ConvertAll();
     return e;
 }
 
 std::vector<float> LoadParamsFromFolder(const TEvalKind& kind, const TFeatureSet& f, const fs::path& dir)
 {
-    auto e = MakeShell(kind);
-    const fs::path previous = fs::current_path();
-    fs::current_path(dir);
-    try {
-        e->Load();
-    } catch (...) {
-        fs::current_path(previous);
-        throw;
-    }
-    fs::current_path(previous);
-    if (kind.Smooths) e->SmoothAll(1); // as the class does after loading: the weights it plays with
+    auto e = LoadWeightsFromFolder(kind, dir);
     std::vector<float> params(f.ParamCount, 0.0f);
     for (std::size_t pi = 0; pi < f.Patterns.size(); ++pi) {
         const auto& info = f.Patterns[pi];
