@@ -28,15 +28,6 @@ done
 # 10x10 engines trained only on their own games walked into wipe-outs
 # against the disc-square evaluation: it plays one side of part of the last games.
 "$T" train Bot10x10 --work "$work" --out "$out" --rounds 8 --games 16000 --keep 3 --opponent 0.3
-# Still wiped out now and then at depths 2 and 4: one more round from those
-# files, half of its games against the disc-square evaluation with both sides
-# searching 1, 2 or 4 plies, the wiped-out final boards in the fit (weight 5),
-# the fit anchored at the files it starts from (its own folders: the run
-# rewrites "$out/Bot10x10").
-mkdir -p "$work/start"
-[ -d "$work/start/Bot10x10" ] || cp -r "$out/Bot10x10" "$work/start/"
-"$T" train Bot10x10 --work "$work/wipe-outs" --out "$out" --start "$work/start" --anchor 1 --rounds 1 --games 12000 \
-    --opponent 0.5 --opponent-depths 1,2,4 --wipe-outs 1 --wipe-out-weight 5 --keep 1 --ridge 1000
 
 for name in Morvik Talsen Bot10x10 Bot8x8Oct; do
   "$here/pack-evaluation.sh" "$out" "$name"
