@@ -166,7 +166,6 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     const int firstMove = bestMove;
     int moveCount = 0;
     for (const TMoveRecord* q = list.First(); q; q = q->Next) ++moveCount;
-    stats::Stats.Moves[E] += moveCount;
 #endif
     for (r = r->Next; r && a < b; r = r->Next) {
         ++k;
@@ -191,14 +190,7 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
         }
     }
 #ifdef KELVARIS_SEARCH_STATS
-    stats::Stats.Searched[E] += k;
-    if (best >= beta) {
-        ++stats::Stats.FailHigh[E];
-        stats::Stats.FirstCut[E] += k == 1;
-    } else {
-        ++stats::Stats.AllNodes[E];
-        stats::Stats.FirstBest[E] += bestMove == firstMove;
-    }
+    stats::CountMoveLoop(E, moveCount, k, best >= beta, bestMove == firstMove);
 #endif
     if (!IsAborted())
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(E), alpha, beta, best,
@@ -215,14 +207,8 @@ bool TOthello8x8PatternEngine::EndStabilityCut(int alpha, int beta, int& bound) 
     const bool low = alpha >= 0 && OtherDiscs >= lowNeed;
     const bool high = beta <= 0 && OwnDiscs >= highNeed;
     if (!low && !high) return false;
-    uint64_t own = 0, opp = 0;
-    for (int row = 1; row <= 8; ++row)
-        for (int col = 1; col <= 8; ++col) {
-            const int sq = 10 * row + col;
-            const uint64_t bit = uint64_t{1} << (8 * row + col - 9);
-            if (Board[sq] == SideToMove) own |= bit;
-            else if (Board[sq] == OtherSide) opp |= bit;
-        }
+    uint64_t own, opp;
+    BoardBitboards(own, opp);
     if (low) {
         const int v = 64 - 2 * CountStableDiscs(opp, own, lowNeed);
         if (v <= alpha) {

@@ -96,7 +96,9 @@ public:
     int SolveLast3(int alpha, int beta, bool passed);
     int SolveLast2(int alpha, int beta, bool passed, int square1, int square2);
 
-    void BuildBitboards();
+    // The mailbox board as bitboards of the side to move and the other side.
+    void BoardBitboards(uint64_t& own, uint64_t& opp) const;
+    void BuildBitboards() { BoardBitboards(OwnBits, OppBits); }
     // Legal moves of the side to move in empty-list order; returns their number.
     int GenerateMovesBitboard(TBitboardMove* list);
     void OrderFastestFirst(TBitboardMove* list, int count);

@@ -146,18 +146,18 @@ bool TOthello8x8PatternEngine::StabilityCutLow(int alpha, int& bound) const
     return true;
 }
 
-void TOthello8x8PatternEngine::BuildBitboards()
+void TOthello8x8PatternEngine::BoardBitboards(uint64_t& own, uint64_t& opp) const
 {
-    uint64_t own = 0, opp = 0;
+    uint64_t o = 0, p = 0;
     for (int row = 1; row <= 8; ++row)
         for (int col = 1; col <= 8; ++col) {
             const int sq = 10 * row + col;
             const uint64_t bit = SquareBit8x8(sq);
-            if (Board[sq] == SideToMove) own |= bit;
-            else if (Board[sq] == OtherSide) opp |= bit;
+            if (Board[sq] == SideToMove) o |= bit;
+            else if (Board[sq] == OtherSide) p |= bit;
         }
-    OwnBits = own;
-    OppBits = opp;
+    own = o;
+    opp = p;
 }
 
 int TOthello8x8PatternEngine::SolveExact(int alpha, int beta, bool passed)
@@ -532,18 +532,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         const int& BestMove;
         const TBitboardMove* List;
         int Searched = 0;
-        ~TCount()
-        {
-            stats::Stats.Moves[Empties] += Count;
-            stats::Stats.Searched[Empties] += Searched;
-            if (Best >= Beta) {
-                ++stats::Stats.FailHigh[Empties];
-                stats::Stats.FirstCut[Empties] += Searched == 1;
-            } else {
-                ++stats::Stats.AllNodes[Empties];
-                stats::Stats.FirstBest[Empties] += BestMove == List[0].Square;
-            }
-        }
+        ~TCount() { stats::CountMoveLoop(Empties, Count, Searched, Best >= Beta, BestMove == List[0].Square); }
     } counter{empties, count, beta, best, bestMove, list};
 #endif
     if (empties <= 8) {

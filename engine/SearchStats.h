@@ -28,6 +28,20 @@ struct TSearchStats {
 };
 extern TSearchStats Stats;
 void ClearStats();
+// A node's move loop: its legal and searched moves, whether it ended on a
+// cut (and so whether the first move was enough) or the first move stayed best.
+inline void CountMoveLoop(int empties, int moves, int searched, bool failedHigh, bool firstStayedBest)
+{
+    Stats.Moves[empties] += moves;
+    Stats.Searched[empties] += searched;
+    if (failedHigh) {
+        ++Stats.FailHigh[empties];
+        Stats.FirstCut[empties] += searched == 1;
+    } else {
+        ++Stats.AllNodes[empties];
+        Stats.FirstBest[empties] += firstStayedBest;
+    }
+}
 #define KELVARIS_STAT(expr) (expr)
 #else
 #define KELVARIS_STAT(expr) ((void)0)

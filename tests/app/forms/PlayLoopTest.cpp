@@ -22,6 +22,7 @@
 #include "AnalysisRunner.h"
 #include "BoardForm_U.h"
 #include "BoardGeometry.h"
+#include "EventPump.h"
 #include "Book.h"
 #include "FrmImproveBook_U.h"
 #include "FrmSetupBoard_U.h"
@@ -32,6 +33,7 @@
 
 using namespace kelvaris;
 using kelvaris::test::CollectMessages;
+using kelvaris::test::PumpUntil;
 using kelvaris::test::WindowTest;
 
 namespace {
@@ -59,18 +61,6 @@ void ClickSquare(TKelvarisForm& w, int square)
     w.MainGame->SquareToXY(square, x, y);
     const TBoardGeometry g(w.BoardForm->ViewSize().width(), w.BoardForm->ViewSize().height(), w.BoardForm->BoardSize);
     QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
-}
-
-// Runs events until done() or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // Answers the next modal dialog of type D once it shows.
