@@ -1,5 +1,7 @@
 #include "Wthor.h"
 
+#include "Othello8x8PatternEngine.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -13,47 +15,6 @@ namespace {
 
 constexpr int HeaderSize = 16;
 constexpr int GameRecordSize = 68;
-
-// The replay's own small 8x8 bitboard: bit (row - 1) * 8 + column - 1.
-constexpr uint64_t NotColumnA = ~0x0101010101010101ull;
-constexpr uint64_t NotColumnH = ~0x8080808080808080ull;
-constexpr int Shifts[8] = {1, -1, 8, -8, 9, 7, -7, -9};
-constexpr uint64_t Masks[8] = {NotColumnA, NotColumnH, ~0ull, ~0ull, NotColumnA, NotColumnH, NotColumnA, NotColumnH};
-
-uint64_t Shift(uint64_t x, int k)
-{
-    const int d = Shifts[k];
-    return (d > 0 ? x << d : x >> -d) & Masks[k];
-}
-
-uint64_t LegalSet(uint64_t own, uint64_t opp)
-{
-    const uint64_t empty = ~(own | opp);
-    uint64_t moves = 0;
-    for (int k = 0; k < 8; ++k) {
-        uint64_t t = Shift(own, k) & opp;
-        for (int i = 0; i < 5; ++i) t |= Shift(t, k) & opp;
-        moves |= Shift(t, k) & empty;
-    }
-    return moves;
-}
-
-uint64_t Flips(uint64_t own, uint64_t opp, uint64_t move)
-{
-    uint64_t flips = 0;
-    for (int k = 0; k < 8; ++k) {
-        uint64_t line = 0;
-        uint64_t x = Shift(move, k);
-        while (x & opp) {
-            line |= x;
-            x = Shift(x, k);
-        }
-        if (x & own) flips |= line;
-    }
-    return flips;
-}
-
-int Bit(int square) { return (square / 10 - 1) * 8 + square % 10 - 1; }
 
 uint32_t U32(const std::string& b, std::size_t at)
 {
@@ -83,24 +44,24 @@ void Put16(std::string& b, int v)
 // Replays moves from the start; throws a message (without the file) on an illegal one.
 std::vector<TWthorPosition> Replay(const std::vector<int>& moves, bool& complete, int& black, int& white)
 {
-    uint64_t b = (1ull << Bit(45)) | (1ull << Bit(54)); // e4, d5
-    uint64_t w = (1ull << Bit(44)) | (1ull << Bit(55)); // d4, e5
+    uint64_t b = SquareBit8x8(45) | SquareBit8x8(54); // e4, d5
+    uint64_t w = SquareBit8x8(44) | SquareBit8x8(55); // d4, e5
     int side = 1;
     std::vector<TWthorPosition> out;
     out.reserve(moves.size());
     for (std::size_t i = 0; i < moves.size(); ++i) {
         uint64_t& own = side > 0 ? b : w;
         uint64_t& opp = side > 0 ? w : b;
-        if (LegalSet(own, opp) == 0) {
+        if (TOthello8x8PatternEngine::Mobility(own, opp) == 0) {
             // Not written in the file: the side without a move passes.
-            if (LegalSet(opp, own) == 0)
+            if (TOthello8x8PatternEngine::Mobility(opp, own) == 0)
                 throw TWthorError("move " + std::to_string(i + 1) + " comes after the end of the game");
             side = -side;
             --i;
             continue;
         }
-        const uint64_t m = 1ull << Bit(moves[i]);
-        if (!(LegalSet(own, opp) & m))
+        const uint64_t m = SquareBit8x8(moves[i]);
+        if (!(TOthello8x8PatternEngine::Mobility(own, opp) & m))
             throw TWthorError("move " + std::to_string(i + 1) + " (" + std::to_string(moves[i]) + ") is not legal");
         TWthorPosition p;
         p.Board.Own[0] = own;
@@ -109,12 +70,12 @@ std::vector<TWthorPosition> Replay(const std::vector<int>& moves, bool& complete
         p.Empties = 64 - __builtin_popcountll(own | opp);
         p.Move = moves[i];
         out.push_back(p);
-        const uint64_t f = Flips(own, opp, m);
+        const uint64_t f = TOthello8x8PatternEngine::FlipsBitboard(moves[i], own, opp);
         own |= m | f;
         opp &= ~f;
         side = -side;
     }
-    complete = LegalSet(b, w) == 0 && LegalSet(w, b) == 0;
+    complete = TOthello8x8PatternEngine::Mobility(b, w) == 0 && TOthello8x8PatternEngine::Mobility(w, b) == 0;
     black = __builtin_popcountll(b);
     white = __builtin_popcountll(w);
     return out;
