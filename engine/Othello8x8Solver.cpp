@@ -607,8 +607,9 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     if (childProbes)
         for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
 
-    if (empties >= 12) {
+    if (empties >= 10) {
         // enhanced transposition cut-off: a child already known to fail low
+        // (below 10 empties the probes cost more than the cuts save)
         for (int i = 0; i < count; ++i) {
             const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
             if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
