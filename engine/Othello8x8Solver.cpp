@@ -306,22 +306,6 @@ inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
 
 inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return FlipsBySquare8x8[sq](P, O); }
 
-// Four squares reordered: those of quadrants with an odd number of them
-// first, each group in list order.
-inline TSquares OddQuadrantsFirst(TSquares squares)
-{
-    unsigned parity = 0;
-    for (int i = 0; i < 4; ++i) parity ^= 1u << Quadrant[SquareAt(squares, i)];
-    TSquares odd = 0, even = 0;
-    int nOdd = 0, nEven = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint64_t sq = static_cast<uint64_t>(SquareAt(squares, i));
-        if ((parity >> Quadrant[sq]) & 1) odd |= sq << (8 * nOdd++);
-        else even |= sq << (8 * nEven++);
-    }
-    return odd | (even << (8 * nOdd));
-}
-
 int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2);
 
 // Neither square playable by the mover: the opponent's turn on both, or the end.
@@ -378,17 +362,7 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
 int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int alpha, int beta, bool passed)
 {
     ++nodes;
-    int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
-    // a square alone in its quadrant first, the other two in list order
-    const int q1 = Quadrant[e1], q2 = Quadrant[e2], q3 = Quadrant[e3];
-    if (q1 == q2 && q2 != q3) {
-        const int t = e3;
-        e3 = e2;
-        e2 = e1;
-        e1 = t;
-    } else if (q1 == q3 && q1 != q2) {
-        std::swap(e1, e2);
-    }
+    const int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
     int best = -ScoreInfinity, a = alpha;
     // written out three times: each copy's branches and calls are
     // predicted on their own; true when the node is cut
@@ -424,7 +398,6 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
     int bound;
     if (LowCut(P, O, d, alpha, bound)) return bound;
     if (HighCut(P, O, d, beta, bound)) return bound;
-    if (empties == 4) squares = OddQuadrantsFirst(squares);
 
     int best = -ScoreInfinity, a = alpha;
     for (int i = 0; i < empties; ++i) {
