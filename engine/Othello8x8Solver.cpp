@@ -1,7 +1,7 @@
 // The exact endgame solver of the 8x8 engine: fewer than 14 empty squares,
 // values in discs, fail-soft. Layers by number of empties: hash layer (8 and
-// more), quadrant-parity layer (5-7), plain layer (up to 4), then the last
-// three and the last two squares counted out.
+// more), quadrant-parity layer (5-7; fastest first at 7), plain layer (up to
+// 4), then the last three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
 
 #include <stdexcept>
