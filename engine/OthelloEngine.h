@@ -241,7 +241,8 @@ public:
     bool WipedOutAfterAnyMove(int8_t me, int8_t opp, int discs, bool deep);
     // The disc counts up to which ExactLeafValue tests each case. Every
     // wipe-out seen in engine games took at most 8 discs; a move could take
-    // 27 (MaxFlipsAt), but testing that far made 10x10 searches 60 % slower.
+    // 27 (MaxFlipsAt), but testing that far costs 10x10 searches a quarter
+    // more work.
     int32_t WipeOutReach = 10; // one move takes them all
     int32_t ForcedReach = 6;   // a move and any reply
     int32_t DoomedReach = 4;   // any move and a reply
