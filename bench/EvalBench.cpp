@@ -70,7 +70,8 @@ std::unique_ptr<TOthelloPatternEngine> UnrolledEngine(std::shared_ptr<TEvaluatio
 }
 
 // Rates of Evaluate alone and of the one-ply step (quick make, evaluate,
-// quick undo for every move) over the sample positions.
+// quick undo for every move, the full pair where the search uses it) over
+// the sample positions.
 void MeasureRates(TOthelloPatternEngine& engine, const std::vector<std::pair<TBoard, int>>& positions,
                   const char* label)
 {
@@ -96,11 +97,16 @@ void MeasureRates(TOthelloPatternEngine& engine, const std::vector<std::pair<TBo
                 for (TEmptyNode* n = engine.EmptyList[0].Next; n->Square != 0; n = n->Next) {
                     TMoveRecord rec;
                     if (engine.ComputeMove(n->Square, rec) == 0) continue;
-                    engine.MakeMoveQuick(rec);
+                    // As the one-ply search does: the full make where the
+                    // evaluation reads the board.
+                    const bool full = engine.BoardReadAfter(rec);
+                    if (full) engine.MakeMove(rec);
+                    else engine.MakeMoveQuick(rec);
                     engine.SwitchPlayer();
                     sum += engine.Evaluate();
                     engine.SwitchPlayer();
-                    engine.UndoMoveQuick(rec);
+                    if (full) engine.UndoMove(rec);
+                    else engine.UndoMoveQuick(rec);
                     ++steps;
                 }
         }

@@ -31,12 +31,17 @@ int32_t TOthelloEngine::SearchDepth1(int32_t alpha, int32_t beta, int depth, boo
     for (TEmptyNode* n = EmptyList[0].Next; n->Square != 0; n = n->Next) {
         if (ComputeMove(n->Square, rec) == 0) continue;
         found = true;
-        MakeMoveQuick(rec);
+        // The quick make leaves the board behind; the evaluation reads it
+        // when either side is left with few discs.
+        const bool full = BoardReadAfter(rec);
+        if (full) MakeMove(rec);
+        else MakeMoveQuick(rec);
         SwitchPlayer();
         ++NodeCount;
         const int32_t v = -Evaluate();
         SwitchPlayer();
-        UndoMoveQuick(rec);
+        if (full) UndoMove(rec);
+        else UndoMoveQuick(rec);
         if (v > best) {
             best = v;
             if (best > a) a = best;

@@ -24,7 +24,7 @@ public:
 
     int32_t Evaluate() override
     {
-        if (WipedOut()) return GameEndValue();
+        if (int32_t exact; ExactLeafValue(exact)) return exact;
         const int discs = OwnDiscs + OtherDiscs;
         const int32_t* const* w = WeightPtr[unrolled::StageOf<DiscsPerStage, SetStages>(discs)];
         return ClampEvaluation(unrolled::PatternSum<Groups>(w, PatternIndex, SideToMove) + DiscTermTable[discs]);

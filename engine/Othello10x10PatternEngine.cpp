@@ -40,7 +40,7 @@ int TOthello10x10PatternEngine::ComputeMove(int square, TMoveRecord& rec)
 
 int32_t TOthello10x10PatternEngine::Evaluate()
 {
-    if (WipedOut()) return GameEndValue();
+    if (int32_t exact; ExactLeafValue(exact)) return exact;
     const int discs = OwnDiscs + OtherDiscs;
     const int32_t* const* w = WeightPtr[unrolled::StageOf<DiscsPerStage, SetStages>(discs)];
     return ClampEvaluation(unrolled::PatternSum<Groups>(w, PatternIndex, SideToMove) + DiscTermTable[discs]);

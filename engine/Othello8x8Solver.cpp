@@ -1,10 +1,11 @@
 // The exact endgame solver of the 8x8 engine: fewer than 14 empty squares,
 // values in discs, fail-soft. Layers by number of empties: hash layer (8 and
-// more), quadrant-parity layer (5-7), plain layer (up to 4), then the last
-// three and the last two squares counted out.
+// more), quadrant-parity layer (5-7; fastest first at 7), plain layer (up to
+// 4), then the last three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "SearchStats.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr uint64_t EdgeSquares = 0xFF818181818181FFull;
 constexpr uint64_t Columns1And8 = 0x8181818181818181ull;
 constexpr uint64_t Rows1And8 = 0xFF000000000000FFull;
+constexpr uint64_t CornerSquares = 0x8100000000000081ull;
 
 // The squares around each square: a move whose neighbours hold no opponent
 // disc flips nothing, so the layers skip it before dispatching to its case.
@@ -176,6 +178,23 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
     // Squares outside the move set would flip nothing: skip their dispatch.
     const uint64_t legal = Mobility(own, opp);
     int n = 0, position = -1;
+    if (Empties <= 8) {
+        // the children go below the hash layer, which reads no keys
+        for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
+            const int sq = e->Square;
+            ++position;
+            if (!(legal & SquareBit8x8(sq))) continue;
+            const uint64_t flips = FlipsBySquare8x8[sq](own, opp);
+            TBitboardMove& m = list[n++];
+            m.MoverBits = own | flips | SquareBit8x8(sq);
+            m.OpponentBits = opp ^ flips;
+            m.Key[0] = m.Key[1] = 0;
+            m.Square = static_cast<uint8_t>(sq);
+            m.FlipCount = static_cast<uint8_t>(PopCount64(flips));
+            m.ListIndex = static_cast<uint8_t>(position);
+        }
+        return n;
+    }
     for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
         const int sq = e->Square;
         ++position;
@@ -204,8 +223,10 @@ void TOthello8x8PatternEngine::OrderFastestFirst(TBitboardMove* list, int count)
     for (int i = 0; i < count; ++i) {
         TBitboardMove& m = list[i];
         ++NodeCount;
-        // the mover's corner stability comes from the mover's discs
-        int key = CornerStabilityOf(m.MoverBits) - 32 * PopCount64(Mobility(m.OpponentBits, m.MoverBits));
+        // the mover's corner stability comes from the mover's discs; a
+        // corner among the opponent's replies counts as two replies
+        const uint64_t replies = Mobility(m.OpponentBits, m.MoverBits);
+        int key = CornerStabilityOf(m.MoverBits) - 32 * (PopCount64(replies) + PopCount64(replies & CornerSquares));
         if (parity && (RegionEmpties[Region[m.Square]] & 1)) ++key;
         m.SortKey = key;
     }
@@ -406,11 +427,71 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
 }
 
 int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
+           int beta, bool passed);
+
+// The parity layer's node with 7 empties: its moves fastest first (the
+// opponent's replies, fewest first), then odd quadrants first, then list
+// order. The subtree of one of its children is large enough to pay for the
+// replies counted.
+int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, unsigned parity, int alpha,
+                       int beta, bool passed)
+{
+    constexpr int empties = 7;
+    struct TChild {
+        uint64_t P, O;
+        int Key, Index, Square, D;
+    };
+    TChild children[empties];
+    int n = 0;
+    for (int i = 0; i < empties; ++i) {
+        const int sq = SquareAt(squares, i);
+        if (!(O & Neighbours[sq])) continue;
+        const uint64_t flips = Flips(sq, P, O);
+        if (flips == 0) continue;
+        TChild& c = children[n++];
+        c.P = O ^ flips;
+        c.O = P | flips | SquareBits[sq];
+        c.Index = i;
+        c.Square = sq;
+        c.D = -d - 2 * TOthello8x8PatternEngine::PopCount64(flips) - 1;
+        const int replies = TOthello8x8PatternEngine::PopCount64(TOthello8x8PatternEngine::Mobility(c.P, c.O));
+        c.Key = 16 * (2 * -replies + static_cast<int>((parity >> Quadrant[sq]) & 1)) - i;
+    }
+    if (n == 0) {
+        if (passed) {
+            --nodes;
+            return FinalFromDifference(d, empties);
+        }
+        return -Parity(nodes, O, P, -d, squares, empties, parity, -beta, -alpha, true);
+    }
+    int best = -ScoreInfinity, a = alpha;
+    for (int j = 0; j < n; ++j) {
+        // most moves are cut after the first: pick the best key each time
+        int pick = j;
+        for (int k = j + 1; k < n; ++k)
+            if (children[k].Key > children[pick].Key) pick = k;
+        if (pick != j) std::swap(children[pick], children[j]);
+        const TChild& c = children[j];
+        const int v = -Parity(nodes, c.P, c.O, c.D, WithoutSquareAt(squares, c.Index), empties - 1,
+                              parity ^ (1u << Quadrant[c.Square]), -beta, -a, false);
+        if (v > best) {
+            best = v;
+            if (v > a) {
+                a = v;
+                if (a >= beta) return best;
+            }
+        }
+    }
+    return best;
+}
+
+int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
            int beta, bool passed)
 {
     ++nodes;
     int bound;
     if (LowCut(P, O, d, alpha, bound)) return bound;
+    if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed);
 
     // the squares of odd quadrants first, then the others, each in list order
     uint8_t order[16];
@@ -499,8 +580,9 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     if (childProbes)
         for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
 
-    if (empties >= 12) {
+    if (empties >= 10) {
         // enhanced transposition cut-off: a child already known to fail low
+        // (below 10 empties the probes cost more than the cuts save)
         for (int i = 0; i < count; ++i) {
             const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
             if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&

@@ -22,6 +22,14 @@ TOthelloEngine::TOthelloEngine(std::string name, int n, double hashBits) : Name(
     InitFrame(Board);
     InitRegions();
     ComputeMaxFlips();
+    if (n == 8) {
+        // A side keeps few discs through more of an 8x8 game: the wider
+        // tests would slow its searches by a tenth.
+        WipeOutReach = 6;
+        ForcedReach = 4;
+        DoomedReach = 3;
+        DeepReach = 2;
+    }
 }
 
 void TOthelloEngine::ComputeMaxFlips()

@@ -199,6 +199,55 @@ public:
     // A side without discs has lost, whatever the squares left: evaluations
     // score such a board as the finished game it is.
     bool WipedOut() const { return OwnDiscs == 0 || OtherDiscs == 0; }
+    // --- wipe-outs a few plies ahead (WipeOut.cpp) --------------------------
+    // Boards an evaluation scores exactly, as the finished game: a side has
+    // no disc; the side to move takes every disc of the other with one move,
+    // or has a move after which every reply lets it do so (the best result
+    // there is); every move of the side to move, or its pass, lets the other
+    // side take all its discs at once or force that with one more move (the
+    // worst). The board is read only when a side has few discs; the one-ply
+    // search keeps it up to date then (BoardReadAfter).
+    bool ExactLeafValue(int32_t& value)
+    {
+        if (WipedOut()) {
+            value = GameEndValue();
+            return true;
+        }
+        if (OtherDiscs <= WipeOutReach &&
+            (CanWipeOut(SideToMove, OtherSide, OtherDiscs) ||
+             (OtherDiscs <= ForcedReach && CanForceWipeOut(SideToMove, OtherSide, OtherDiscs)))) {
+            value = SquareCount() * DiscValue;
+            return true;
+        }
+        if (OwnDiscs <= DoomedReach && WipedOutAfterAnyMove(SideToMove, OtherSide, OwnDiscs, OwnDiscs <= DeepReach)) {
+            value = -SquareCount() * DiscValue;
+            return true;
+        }
+        return false;
+    }
+    // Whether ExactLeafValue reads the board after the side to move plays `rec`.
+    bool BoardReadAfter(const TMoveRecord& rec) const
+    {
+        return OwnDiscs + rec.FlipCount + 1 <= WipeOutReach || OtherDiscs - rec.FlipCount <= DoomedReach;
+    }
+    // `me` has a move that flips all `discs` discs of `opp`; `anchor`: one
+    // of them when the caller knows one, else 0.
+    bool CanWipeOut(int8_t me, int8_t opp, int discs, int anchor = 0) const;
+    // `me` has a move after which `opp` (with `discs` discs) is wiped out
+    // whatever it does.
+    bool CanForceWipeOut(int8_t me, int8_t opp, int discs);
+    // Every move of `me` (with `discs` discs), or its pass, lets `opp` wipe
+    // it out at once, or with `deep` also force that (CanForceWipeOut).
+    // Play their moves on the board and take them back.
+    bool WipedOutAfterAnyMove(int8_t me, int8_t opp, int discs, bool deep);
+    // The disc counts up to which ExactLeafValue tests each case. Every
+    // wipe-out seen in engine games took at most 8 discs; a move could take
+    // 27 (MaxFlipsAt), but testing that far costs 10x10 searches a quarter
+    // more work.
+    int32_t WipeOutReach = 10; // one move takes them all
+    int32_t ForcedReach = 6;   // a move and any reply
+    int32_t DoomedReach = 4;   // any move and a reply
+    int32_t DeepReach = 3;     // any move, a reply, any move and a reply
 
     // --- generic endgame search (EndgameSearch.cpp), disc units ------------
     // The body of EndSearchPV (PV) and EndSearchScout.

@@ -100,7 +100,7 @@ void TOthelloPatternEngine::BuildLinks()
 
 int32_t TOthelloPatternEngine::Evaluate()
 {
-    if (WipedOut()) return GameEndValue();
+    if (int32_t exact; ExactLeafValue(exact)) return exact;
     const int discs = OwnDiscs + OtherDiscs;
     const int32_t* const* w = WeightPtr[StageOf(discs)];
     // Each weight fits an Integer; their sum may not on absurd data.
@@ -143,7 +143,8 @@ void TOthelloPatternEngine::UndoMove(TMoveRecord& rec)
 }
 
 // The quick pair moves only the indexes and the counts: the one-ply search
-// evaluates between them and reads nothing else.
+// evaluates between them, and plays the full pair where the evaluation
+// reads the board (BoardReadAfter).
 void TOthelloPatternEngine::MakeMoveQuick(TMoveRecord& rec)
 {
     const int8_t me = SideToMove;

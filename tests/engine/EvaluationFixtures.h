@@ -96,6 +96,11 @@ inline std::vector<int32_t> IndexesOf(const TOthelloPatternEngine& engine)
     return std::vector<int32_t>(engine.PatternIndex, engine.PatternIndex + engine.InstanceCount);
 }
 
+// Turns off the exact scores of boards a few plies before a wipe-out
+// (WipeOutTest checks them): Evaluate is then the pattern sum on every board
+// where both sides have discs, the quick moves' stale board included.
+inline void PatternSumOnly(TOthelloEngine& e) { e.WipeOutReach = e.ForcedReach = e.DoomedReach = e.DeepReach = 0; }
+
 // The evaluation summed over every instance straight from the tables.
 inline int64_t DirectEvaluate(const TEvaluation& e, const TBoard& board, int side, int discs, int squareCount)
 {

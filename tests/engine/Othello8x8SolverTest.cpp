@@ -491,14 +491,15 @@ TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
 }
 
 // The hash layer's move list against the mailbox engine: positions and keys
-// after each move, and fastest-first keys (the mover's corner stability, the
-// opponent's replies, the parity point), sorted stably.
+// after each move (no keys where the children leave the hash layer), and
+// fastest-first keys (the mover's corner stability, the opponent's replies
+// with corner replies counted twice, the parity point), sorted stably.
 TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
 {
     std::mt19937 rng(31);
     TPlainEngine game(8);
     T8x8TestEngine e;
-    int corners = 0;
+    int corners = 0, cornerReplies = 0;
     for (int i = 0; i < 300; ++i) {
         Position p;
         if (!RandomGamePosition(game, rng, 4 + static_cast<int>(rng() % 12), p)) continue;
@@ -520,8 +521,10 @@ TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
             while (r && r->Square != m.Square) r = r->Next;
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(m.FlipCount, r->FlipCount);
-            EXPECT_EQ(m.Key[0], e.HashIndex ^ r->HashDelta[0]);
-            EXPECT_EQ(m.Key[1], e.HashLock ^ r->HashDelta[1]);
+            if (e.Empties > 8) {
+                EXPECT_EQ(m.Key[0], e.HashIndex ^ r->HashDelta[0]);
+                EXPECT_EQ(m.Key[1], e.HashLock ^ r->HashDelta[1]);
+            }
             const bool odd = e.Empties >= 5 && (e.RegionEmpties[e.Region[m.Square]] & 1);
             e.MakeMove(*r);
             e.SwitchPlayer();
@@ -530,7 +533,11 @@ TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
             EXPECT_EQ(m.OpponentBits, e.OwnBits);
             const int corner = e.CornerStability(e.OtherSide);
             corners += corner > 0;
-            EXPECT_EQ(m.SortKey, corner - 32 * e.CountMoves() + (odd ? 1 : 0)) << "square " << int(m.Square);
+            int replies = e.CountMoves();
+            for (int sq : {11, 18, 81, 88})
+                if (e.Board[sq] == Empty && e.IsLegalMove(sq)) ++replies;
+            cornerReplies += replies > e.CountMoves();
+            EXPECT_EQ(m.SortKey, corner - 32 * replies + (odd ? 1 : 0)) << "square " << int(m.Square);
             e.SwitchPlayer();
             e.UndoMove(*r);
             e.BuildBitboards();
@@ -544,6 +551,7 @@ TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
         }
     }
     EXPECT_GT(corners, 20);
+    EXPECT_GT(cornerReplies, 20);
 }
 
 // Roots reach the ordering with up to 54 empties: beyond 50 the table's last

@@ -71,6 +71,7 @@ TEST(PatternEngine, StageByDiscCount)
     for (const Case& c : cases) {
         auto& e = evaluations[c.kind == 8 ? 0 : c.kind == 10 ? 1 : 2];
         TGenericPatternEngine engine(c.kind, e);
+        PatternSumOnly(engine);
         TBoard b;
         engine.InitFrame(b);
         for (int q : OctagonCutSquares)
@@ -100,6 +101,7 @@ void CheckRandomGames(uint32_t seed, int games)
 {
     auto e = SyntheticEvaluation<T>(seed);
     TGenericPatternEngine engine(T::BoardKind, e);
+    PatternSumOnly(engine);
     std::mt19937 rng(seed);
     std::set<int> stages;
     const int squares = engine.SquareCount();

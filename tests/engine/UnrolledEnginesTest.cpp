@@ -227,6 +227,8 @@ TYPED_TEST(UnrolledEngine, EvaluateAtEveryDiscCount)
     auto e = SyntheticEvaluation<typename TypeParam::Evaluation>(32);
     typename TypeParam::Engine engine("Unrolled", 10, e);
     TGenericPatternEngine reference(TypeParam::Evaluation::BoardKind, e, 10);
+    PatternSumOnly(engine);
+    PatternSumOnly(reference);
     std::mt19937 rng(32);
     TBoard b;
     engine.InitFrame(b);
