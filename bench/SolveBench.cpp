@@ -244,6 +244,13 @@ void PrintStats(int64_t nodes, double seconds)
     std::printf("  exact solves from 14 empties: %.1f%% of the nodes, %.1f%% of the time\n",
                 100.0 * s.SolverNodes / std::max<int64_t>(1, nodes), 100.0 * s.SolverTicks / ticksPerSecond / seconds);
     auto pct = [](int64_t part, int64_t whole) { return whole ? 100.0 * part / whole : 0.0; };
+    std::printf("  midgame search: nodes, principal-variation share and re-searches by empties; %lld hand-overs to "
+                "the endgame search, %lld of them answered by an exact entry\n",
+                static_cast<long long>(s.MidHandOvers), static_cast<long long>(s.HandOverExact));
+    for (int e = 64; e >= 0; --e)
+        if (s.MidNodes[e] != 0)
+            std::printf("  %3d %13lld %6.1f %10lld\n", e, static_cast<long long>(s.MidNodes[e]),
+                        pct(s.MidPVNodes[e], s.MidNodes[e]), static_cast<long long>(s.MidReSearches[e]));
     std::printf("  %3s %13s %6s %6s %6s %6s %6s %6s %6s %6s %5s\n", "emp", "nodes", "pv%", "hit%", "tcut%", "etc%",
                 "stab%", "fh1%", "best1%", "moves", "srch");
     for (int e = 64; e >= 0; --e) {

@@ -8,8 +8,18 @@
 #include "Patterns.h"
 #include "Platform.h"
 #include "SearchMath.h"
+#include "SearchStats.h"
 
 namespace kelvaris {
+
+namespace {
+// Principal-variation nodes this deep are few, and their first move decides
+// the size of everything below them: in a won endgame a first move that is
+// merely as good as the best can need a far larger proof in the solve that
+// follows. Their ordering searches go deeper.
+constexpr int PVDeepOrderingDepth = 20;
+constexpr int PVOrderingExtraDepth = 4;
+} // namespace
 
 int32_t TOthelloEngine::SearchDepth1(int32_t alpha, int32_t beta, int depth, bool passed)
 {
@@ -111,12 +121,23 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
     if constexpr (PV) {
         if (switchEmpties > 0 && Empties == switchEmpties) {
             Selectivity = ScoreInfinity;
+            // Re-searches and transpositions hand the same position over
+            // again: an exact value stored inside the window is what the
+            // solve would return.
+            if (const THashEntry* h = HashTable->Probe(HashIndex, HashLock);
+                h && h->DiscFlag == 1 && h->Margin == ScoreInfinity && h->LowerBound && h->UpperBound &&
+                alpha / DiscValue - 2 < h->Value && h->Value < beta / DiscValue + 2) {
+                KELVARIS_STAT(++stats::Stats.HandOverExact);
+                return DiscsToMidgame(h->Value);
+            }
+            KELVARIS_STAT(++stats::Stats.MidHandOvers);
             int32_t endMargin;
             const int32_t v = EndSearchPV(alpha / DiscValue - 2, beta / DiscValue + 2, passed, endMargin);
             Selectivity = ScoreInfinity;
             return DiscsToMidgame(v);
         }
         ++NodeCount;
+        KELVARIS_STAT((++stats::Stats.MidNodes[Empties], ++stats::Stats.MidPVNodes[Empties]));
         // A negative depth (a caller asking for less than nothing) is a leaf too.
         if (depth <= 0) return Evaluate();
     }
@@ -149,6 +170,7 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
             }
         }
         ++NodeCount;
+        KELVARIS_STAT(++stats::Stats.MidNodes[Empties]);
     }
 
     TMoveList list;
@@ -174,7 +196,7 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
     }
 
     if (Empties < (PV ? 16 : 15)) OrderByMobility(list);
-    else OrderByShallowSearch(list, depth);
+    else OrderByShallowSearch(list, depth, PV && depth >= PVDeepOrderingDepth ? PVOrderingExtraDepth : 0);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     int32_t best = -ScoreInfinity, mu = ScoreInfinity;
@@ -196,7 +218,10 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
         SwitchPlayer();
         int32_t c;
         int32_t v = -MidgameNode<false>(-a - 1, -a, depth - 1, false, selective, 0, c);
-        if (PV && a < v && v < b) v = -MidgameNode<true>(-b, -v, depth - 1, false, selective, switchEmpties, c);
+        if (PV && a < v && v < b) {
+            KELVARIS_STAT(++stats::Stats.MidReSearches[Empties]);
+            v = -MidgameNode<true>(-b, -v, depth - 1, false, selective, switchEmpties, c);
+        }
         SwitchPlayer();
         UndoMove(*r);
         mu = std::min(mu, c);

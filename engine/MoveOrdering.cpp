@@ -41,9 +41,9 @@ void TOthelloEngine::OrderBySearch(TMoveList& list, int32_t threshold)
     SortByKey(list);
 }
 
-void TOthelloEngine::OrderByShallowSearch(TMoveList& list, int depth)
+void TOthelloEngine::OrderByShallowSearch(TMoveList& list, int depth, int extraDepth)
 {
-    const int d = OrderDepthByDepth(depth);
+    const int d = OrderDepthByDepth(depth) + extraDepth;
     for (TMoveRecord* r = list.First(); r; r = r->Next) {
         ++NodeCount;
         MakeMove(*r);

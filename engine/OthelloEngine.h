@@ -118,7 +118,8 @@ public:
     static int OrderDepthByEmpties(int empties);
     static int OrderDepthByDepth(int depth);
     void OrderBySearch(TMoveList& list, int32_t threshold);
-    void OrderByShallowSearch(TMoveList& list, int depth);
+    // extraDepth: plies added to the table's depth.
+    void OrderByShallowSearch(TMoveList& list, int depth, int extraDepth = 0);
     void OrderByMobility(TMoveList& list);
     static void SortByKey(TMoveRecord* head);
     static void SortByKey(TMoveList& list) { SortByKey(&list.Rec[0]); }

@@ -9,6 +9,12 @@
 #include "Patterns.h"
 #include "Platform.h"
 #include "SearchMath.h"
+#include "SearchStats.h"
+
+#ifdef KELVARIS_SEARCH_STATS
+#include <chrono>
+#include <cstdio>
+#endif
 
 namespace kelvaris {
 
@@ -163,6 +169,9 @@ int32_t TOthelloEngine::EndgameRoot(int32_t alpha, int32_t beta, int empties, TM
         ReportMoveProgress(i, n, r->Square);
         SwitchPlayer();
         int32_t childMargin, v;
+#ifdef KELVARIS_SEARCH_STATS
+        const int64_t rootNodes = NodeCount;
+#endif
         if (i == 1) {
             v = -EndSearchPV(-beta, -a, false, childMargin);
         } else {
@@ -171,6 +180,10 @@ int32_t TOthelloEngine::EndgameRoot(int32_t alpha, int32_t beta, int empties, TM
         }
         SwitchPlayer();
         UndoMove(*r);
+#ifdef KELVARIS_SEARCH_STATS
+        std::printf("    root move %s: %d, %lld nodes\n", MoveToText(r->Square).c_str(), v,
+                    static_cast<long long>(NodeCount - rootNodes));
+#endif
         minMargin = std::min(minMargin, childMargin);
         if (v > best && !IsAborted()) {
             bestSquare = r->Square;
@@ -239,8 +252,17 @@ int32_t TOthelloEngine::SolveWithAspiration(int32_t alpha, int32_t beta, TMoveLi
         estimate = root->Value;
     } else {
         int32_t discard;
+#ifdef KELVARIS_SEARCH_STATS
+        const int64_t n0 = NodeCount;
+        const auto t0 = std::chrono::steady_clock::now();
+#endif
         estimate = PVSearch(-ScoreInfinity, ScoreInfinity, std::max(e - 12, 0), false, true,
                             Evaluation->SolveSwitchEmpties, discard);
+#ifdef KELVARIS_SEARCH_STATS
+        std::printf("  estimate, depth %d: %.3f, %lld nodes, %.3f s\n", std::max(e - 12, 0), estimate / 1e6,
+                    static_cast<long long>(NodeCount - n0),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+#endif
     }
     const int64_t limit = int64_t(squares) * DiscValue;
     const int32_t alphaD = alpha < -limit ? -squares : alpha / DiscValue;
@@ -255,6 +277,10 @@ int32_t TOthelloEngine::SolveWithAspiration(int32_t alpha, int32_t beta, TMoveLi
         int32_t lo, hi;
         AspirationWindow(guess, alphaD, betaD, squares, lo, hi);
         for (int repeat = 0;; ++repeat) {
+#ifdef KELVARIS_SEARCH_STATS
+            const int64_t n0 = NodeCount, s0 = stats::Stats.SolverNodes;
+            const auto t0 = std::chrono::steady_clock::now();
+#endif
             if (stage < 3) {
                 const double level = AspirationLevels[stage];
                 v = SelectiveSolve(std::span<const double>(&level, 1), lo, hi, e, list, NoBudgetLimit, move) /
@@ -262,6 +288,12 @@ int32_t TOthelloEngine::SolveWithAspiration(int32_t alpha, int32_t beta, TMoveLi
             } else {
                 v = SelectiveSolve({}, lo, hi, e, list, NoBudgetLimit, move);
             }
+#ifdef KELVARIS_SEARCH_STATS
+            std::printf("  stage %d, window (%d, %d): %d, %lld nodes (%lld in exact solves below 14 empties), %.3f s\n",
+                        stage, lo, hi, v, static_cast<long long>(NodeCount - n0),
+                        static_cast<long long>(stats::Stats.SolverNodes - s0),
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+#endif
             if (v == squares || v == -squares || (lo < v && v < hi) || v <= alphaD || v >= betaD) break;
             if (IsAborted() || repeat >= (stage < 3 ? MaxAspirationRepeats : 2 * squares + 2)) break;
             lo = std::max(v - 1, -squares);

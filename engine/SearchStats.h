@@ -25,6 +25,11 @@ struct TSearchStats {
     int64_t Searched[65];    // moves searched
     int64_t SolverNodes;     // nodes counted inside exact solves called from above
     int64_t SolverTicks;     // their time stamp counter ticks
+    int64_t MidNodes[65];    // midgame search nodes (principal-variation and null-window)
+    int64_t MidPVNodes[65];  // of which principal-variation nodes
+    int64_t MidReSearches[65]; // principal-variation re-searches of later moves
+    int64_t MidHandOvers;    // principal-variation nodes handed to the endgame search
+    int64_t HandOverExact;   // ... answered by an exact entry instead
 };
 extern TSearchStats Stats;
 void ClearStats();

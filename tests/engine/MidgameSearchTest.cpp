@@ -175,6 +175,31 @@ TEST(MidgameSearch, HandOverToEndgameSearch)
     }
 }
 
+// A position handed over again is answered by its exact entry when the value
+// lies inside the hand-over's window, without a node; beyond the window the
+// endgame search runs and bounds the value from the right side.
+TEST(MidgameSearch, HandOverAgainReadsTheExactEntry)
+{
+    std::mt19937 rng(9);
+    for (int kind : BoardKinds) {
+        auto e = MakeEngine(kind, true);
+        RandomPosition(*e, 10, rng);
+        if (e->CountMoves() == 0) continue; // a pass is stored under the other side's keys
+        const int32_t exact = BruteForce(*e);
+        int32_t m;
+        EXPECT_EQ(e->PVSearch(-ScoreInfinity, ScoreInfinity, 3, false, true, 10, m), exact * DiscValue);
+        e->NodeCount = 0;
+        EXPECT_EQ(e->PVSearch((exact - 1) * DiscValue, (exact + 1) * DiscValue, 3, false, true, 10, m),
+                  exact * DiscValue);
+        EXPECT_EQ(e->NodeCount, 0);
+        // The hand-over widens the window by two discs: exact + 3 lies outside.
+        const int32_t v = e->PVSearch((exact + 5) * DiscValue, (exact + 9) * DiscValue, 3, false, true, 10, m);
+        EXPECT_GT(e->NodeCount, 0);
+        EXPECT_GE(v, exact * DiscValue);
+        EXPECT_LE(v, (exact + 3) * DiscValue);
+    }
+}
+
 // A search entered with the stop flag set returns at once and leaves the
 // table as it was.
 TEST(MidgameSearch, StoppedSearchStoresNothing)
