@@ -3,7 +3,6 @@
 // more), quadrant-parity layer (5-7; fastest first at 7), plain layer (up to
 // 4), then the last three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
-#include "Othello8x8LineFlips.h"
 
 #include <stdexcept>
 #include <utility>
@@ -305,7 +304,7 @@ inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
     return true;
 }
 
-inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return LineFlips8x8(sq, P, O); }
+inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return FlipsBySquare8x8[sq](P, O); }
 
 int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "Othello8x8LineFlips.h"
 #include "Test8x8.h"
 
 using namespace kelvaris;
@@ -302,52 +301,4 @@ TEST(Othello8x8Primitives, CornerStability)
         EXPECT_EQ(e.CornerStabilityBitboard(Black), c.black) << c.board;
         EXPECT_EQ(e.CornerStabilityBitboard(White), e.CornerStability(White)) << c.board;
     }
-}
-
-// The solver's table-driven flips against the per-square functions: set-ups
-// that reach every direction and every way a run ends, then random boards of
-// every density and the corpus, each on every empty square for both sides.
-TEST(Othello8x8Bitboard, LineFlipsEqualThePerSquareFunctions)
-{
-    struct Fixture {
-        std::string board; // X to move
-        int square, flips;
-    };
-    const std::string rest(56, '-');
-    const Fixture fixtures[] = {
-        {"X--X--X-" "-O-O-O--" "--OOO---" "XOO-OOOX" "--OOO---" "-O-O-O--" "X--O--O-" "---X---X", 44, 19},
-        {"------" "--" "-O-O-O--" "--OOO---" "-OO-OOO-" "--OOO---" "-O-O-O--" "---O--O-" "--------", 44, 0},
-        {"-OOOOOOX" + rest, 11, 6},  // the longest run, along an edge
-        {"-OOOOOOO" + rest, 11, 0},  // a run to the edge
-        {"XOOOOOO-" + rest, 18, 6},  // the same from the other end
-        {"-OO-OX--" + rest, 11, 0},  // a run broken by an empty square
-        {"-XOOX---" + rest, 11, 0},  // the mover's own disc next to the square
-        {rest + "X-----O-", 88, 0},  // a run broken at the corner
-        {"X-------" "-O------" "--O-----" "---O----" "----O---" "-----O--" "------O-" "--------", 88, 6},
-        {"-------X" "------O-" "-----O--" "----O---" "---O----" "--O-----" "-O------" "--------", 81, 6},
-    };
-    for (const Fixture& f : fixtures) {
-        const TBoard b = Board8x8FromText(f.board.c_str());
-        const uint64_t P = BitsOf(b, Black), O = BitsOf(b, White);
-        const uint64_t want = FlipsBySquare8x8[f.square](P, O);
-        ASSERT_EQ(__builtin_popcountll(want), f.flips) << f.board;
-        EXPECT_EQ(LineFlips8x8(f.square, P, O), want) << f.board;
-    }
-
-    auto checkAll = [](uint64_t P, uint64_t O) {
-        for (int sq : SquareOrder8x8) {
-            if ((P | O) & SquareBit8x8(sq)) continue;
-            ASSERT_EQ(LineFlips8x8(sq, P, O), FlipsBySquare8x8[sq](P, O)) << sq << " " << P << " " << O;
-            ASSERT_EQ(LineFlips8x8(sq, O, P), FlipsBySquare8x8[sq](O, P)) << sq << " " << P << " " << O;
-        }
-    };
-    std::mt19937_64 rng(88);
-    for (int i = 0; i < 100000; ++i) {
-        // occupied share from a few discs to a full board less one square
-        const uint64_t occupied = rng() | (i % 2 ? rng() : 0) | (i % 3 ? rng() : 0);
-        const uint64_t occ = i % 4 ? occupied : rng() & rng();
-        const uint64_t P = occ & rng();
-        checkAll(P, occ & ~P);
-    }
-    for (const Position& p : TheCorpus()) checkAll(BitsOf(p.Board, Black), BitsOf(p.Board, White));
 }
