@@ -24,6 +24,11 @@ static_assert(sizeof(THashEntry) == 17, "hash entries are packed to 17 bytes");
 
 class THashTable {
 public:
+    // An endgame store also replaces an entry up to this much deeper. A long
+    // solve otherwise fills the table with stale deep entries that nothing
+    // may replace, and the many shallow nodes near the solver find no room.
+    static constexpr int EndgameDepthSlack = 5;
+
     explicit THashTable(double hashBits);
     THashTable(const THashTable&) = delete;
     THashTable& operator=(const THashTable&) = delete;
@@ -58,7 +63,7 @@ public:
     {
         THashEntry& e = Entries[Slot(hashIndex)];
         if (discFlag == 1) {
-            if (!(e.Depth <= depth || margin > e.Margin)) return;
+            if (!(e.Depth <= depth + EndgameDepthSlack || margin > e.Margin)) return;
         } else if (!(e.DiscFlag == 0 && e.Depth <= depth)) {
             return;
         }

@@ -230,6 +230,8 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
 {
     const double p = Selectivity == ScoreInfinity ? 1500.0 : Selectivity;
     const bool exact = Selectivity == ScoreInfinity;
+    uint64_t own = 0, opp = 0;
+    if (exact) BoardBitboards(own, opp);
     for (TMoveRecord* r = list.First(); r; r = r->Next) {
         MakeMove(*r);
         ++NodeCount;
@@ -246,8 +248,17 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         const int c = CornerStability(OtherSide);
         if (s >= threshold) {
             const int m = CountMoves();
-            const double w = (s - threshold) / 38 + (exact ? 2.5 : (p - 450) / 600);
-            r->SortKey = 1990000000 + RoundToInt(1000 * (s - m * w + 1.5 * c));
+            double key;
+            if (exact) {
+                // Fastest first: the reply's moves now and the empty squares
+                // where it may find more, each worth a few discs.
+                const uint64_t flips = FlipsBitboard(r->Square, own, opp);
+                const int later = PotentialMobility(opp ^ flips, own | flips | SquareBit8x8(r->Square));
+                key = s - m * ((s - threshold) / 38 + 2.0) - later + 1.5 * c;
+            } else {
+                key = s - m * ((s - threshold) / 38 + (p - 450) / 600) + 1.5 * c;
+            }
+            r->SortKey = 1990000000 + RoundToInt(1000 * key);
         } else {
             r->SortKey = RoundToInt(1000 * (s + 2.5 * c));
         }

@@ -144,6 +144,9 @@ public:
     // both clamp their index to the table.
 
     static uint64_t Mobility(uint64_t own, uint64_t opp);
+    // Empty squares next to the opponent's discs: where the side to move
+    // may find moves later.
+    static int PotentialMobility(uint64_t own, uint64_t opp);
     static int CornerStabilityOf(uint64_t bits);
 
     uint64_t OwnBits = 0; // discs of the side to move, during a solve only

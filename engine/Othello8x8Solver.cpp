@@ -93,6 +93,13 @@ uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
     return moves & empty;
 }
 
+int TOthello8x8PatternEngine::PotentialMobility(uint64_t P, uint64_t O)
+{
+    const uint64_t west = (O & 0xFEFEFEFEFEFEFEFEull) >> 1, east = (O & 0x7F7F7F7F7F7F7F7Full) << 1;
+    const uint64_t row = O | west | east;
+    return PopCount64((row << 8 | row >> 8 | west | east) & ~(P | O));
+}
+
 int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, int threshold)
 {
     const uint64_t occ = discs | others;

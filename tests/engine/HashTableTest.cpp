@@ -121,12 +121,17 @@ TEST(HashTable, ReplacementRule)
     t.Store(3, 1, 10, 0, 1, 5, 11, 100, 1);
     t.Store(3, 2, 60, 0, 1, 5, 11, ScoreInfinity, 0); // midgame never replaces endgame
     EXPECT_EQ(+t.Entries[3].Lock, 1u);
-    t.Store(3, 3, 4, 0, 1, 5, 11, 50, 1); // shallower and smaller margin: kept
+    t.Store(3, 3, 4, 0, 1, 5, 11, 50, 1); // more than the slack shallower, smaller margin: kept
     EXPECT_EQ(+t.Entries[3].Lock, 1u);
     t.Store(3, 4, 4, 0, 1, 5, 11, 200, 1); // shallower but larger margin: replaced
     EXPECT_EQ(+t.Entries[3].Lock, 4u);
     t.Store(3, 5, 4, 0, 1, 5, 11, 200, 1); // same depth: replaced
     EXPECT_EQ(+t.Entries[3].Lock, 5u);
+    t.Store(3, 6, 20, 0, 1, 5, 11, ScoreInfinity, 1);
+    t.Store(3, 7, 20 - THashTable::EndgameDepthSlack - 1, 0, 1, 5, 11, ScoreInfinity, 1); // beyond the slack: kept
+    EXPECT_EQ(+t.Entries[3].Lock, 6u);
+    t.Store(3, 8, 20 - THashTable::EndgameDepthSlack, 0, 1, 5, 11, ScoreInfinity, 1); // within it: replaced
+    EXPECT_EQ(+t.Entries[3].Lock, 8u);
 
     t.Store(7, 1, 6, 0, 1, 5, 11, ScoreInfinity, 0);
     t.Store(7, 2, 5, 0, 1, 5, 11, ScoreInfinity, 0); // shallower midgame: kept

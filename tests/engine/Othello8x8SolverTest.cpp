@@ -337,6 +337,32 @@ TEST(Othello8x8Solver, StableDiscsEqualThePlainRule)
     }
 }
 
+// Empty squares beside an opponent disc, counted cell by cell with the
+// board's edges, against the shifted bitboards (edge columns must not wrap).
+TEST(Othello8x8Solver, PotentialMobilityCountsEmptiesBesideTheOpponent)
+{
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const uint64_t occ = rng() | rng(), own = rng() & occ, opp = occ & ~own;
+        int truth = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (occ >> sq & 1) continue;
+            bool beside = false;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int r = sq / 8 + dr, c = sq % 8 + dc;
+                    if ((dr || dc) && r >= 0 && r < 8 && c >= 0 && c < 8 && (opp >> (8 * r + c) & 1)) beside = true;
+                }
+            truth += beside;
+        }
+        ASSERT_EQ(T8x8TestEngine::PotentialMobility(own, opp), truth) << std::hex << own << " " << opp;
+    }
+    // One opponent disc: a corner has three neighbours, an edge five, the middle eight.
+    EXPECT_EQ(T8x8TestEngine::PotentialMobility(0, SquareBit8x8(11)), 3);
+    EXPECT_EQ(T8x8TestEngine::PotentialMobility(0, SquareBit8x8(48)), 5);
+    EXPECT_EQ(T8x8TestEngine::PotentialMobility(SquareBit8x8(44), SquareBit8x8(45)), 7);
+}
+
 namespace {
 
 std::vector<Position> EndgamePositions(int count, int minEmpties, int maxEmpties, unsigned seed)
