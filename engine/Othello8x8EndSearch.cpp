@@ -23,6 +23,11 @@ constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved 
 constexpr int PVOrderingExtraDepth = 4;
 constexpr int PVDeepOrderingEmpties = 20;
 
+// Exact searches order the other nodes one ply deeper where the position
+// after the move has this many empties or more: a cut-off found by the first
+// move there saves a large subtree.
+constexpr int ExactDeepOrderingEmpties = 17;
+
 // Round to nearest, halves to even (the default floating-point mode).
 inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
 
@@ -236,7 +241,8 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         MakeMove(*r);
         ++NodeCount;
         SwitchPlayer();
-        const int d = OrderDepthByEmpties(Empties) + (pv ? PVOrderingExtraDepth : 0);
+        const int extra = pv ? PVOrderingExtraDepth : (exact && Empties >= ExactDeepOrderingEmpties ? 1 : 0);
+        const int d = OrderDepthByEmpties(Empties) + extra;
         int32_t score;
         if (d == 0) {
             ++NodeCount;
