@@ -18,7 +18,6 @@ namespace {
 // merely as good as the best can need a far larger proof in the solve that
 // follows. Their ordering searches go deeper.
 constexpr int PVDeepOrderingDepth = 20;
-constexpr int PVOrderingExtraDepth = 4;
 } // namespace
 
 int32_t TOthelloEngine::SearchDepth1(int32_t alpha, int32_t beta, int depth, bool passed)
@@ -196,7 +195,7 @@ int32_t TOthelloEngine::MidgameNode(int32_t alpha, int32_t beta, int depth, bool
     }
 
     if (Empties < (PV ? 16 : 15)) OrderByMobility(list);
-    else OrderByShallowSearch(list, depth, PV && depth >= PVDeepOrderingDepth ? PVOrderingExtraDepth : 0);
+    else OrderByShallowSearch(list, depth, PV && depth >= PVDeepOrderingDepth ? ordering::PVExtraDepth : 0);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     int32_t best = -ScoreInfinity, mu = ScoreInfinity;

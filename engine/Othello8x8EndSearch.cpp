@@ -15,12 +15,11 @@ constexpr int ExactSolverLimit = 14; // positions with fewer empties are solved 
 
 // A principal-variation node's first move decides the size of all the
 // search below it, and such nodes are few: from PVDeepOrderingEmpties on
-// their ordering searches go PVOrderingExtraDepth plies deeper. (A wipe-out
+// their ordering searches go ordering::PVExtraDepth plies deeper. (A wipe-out
 // whose first move was merely good cost a full-window solve of the whole
 // subtree.) Below it the subtrees are small and the midgame search, which
 // enters here at every principal-variation node of its switch point, would
 // pay more for the ordering than it saves.
-constexpr int PVOrderingExtraDepth = 4;
 constexpr int PVDeepOrderingEmpties = 20;
 
 // Exact searches order the other nodes one ply deeper where the position
@@ -241,7 +240,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         MakeMove(*r);
         ++NodeCount;
         SwitchPlayer();
-        const int extra = pv ? PVOrderingExtraDepth : (exact && Empties >= ExactDeepOrderingEmpties ? 1 : 0);
+        const int extra = pv ? ordering::PVExtraDepth : (exact && Empties >= ExactDeepOrderingEmpties ? 1 : 0);
         const int d = OrderDepthByEmpties(Empties) + extra;
         int32_t score;
         if (d == 0) {

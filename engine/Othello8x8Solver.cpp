@@ -289,6 +289,17 @@ constexpr std::array<uint64_t, 100> SquareBits = MakeSquareBits();
 
 inline int FinalFromDifference(int d, int empties) { return d > 0 ? d + empties : d < 0 ? d - empties : 0; }
 
+// One step of a fail-soft move loop: the value raises the best value and
+// alpha; true when it reaches beta.
+inline bool RaiseBest(int v, int& best, int& alpha, int beta)
+{
+    if (v <= best) return false;
+    best = v;
+    if (v <= alpha) return false;
+    alpha = v;
+    return alpha >= beta;
+}
+
 inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
 {
     if (alpha < 0) return false;
@@ -380,14 +391,7 @@ int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int a
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
         const int v = -Last2(nodes, O ^ flips, P | flips | SquareBits[sq], -d - 2 * f - 1, -beta, -a, false, rest1,
                              rest2);
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return true;
-            }
-        }
-        return false;
+        return RaiseBest(v, best, a, beta);
     };
     if (tryMove(e1, e2, e3) || tryMove(e2, e1, e3) || tryMove(e3, e1, e2)) return best;
     if (best != -ScoreInfinity) return best;
@@ -417,13 +421,7 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
         const TSquares rest = WithoutSquareAt(squares, i);
         const int v = empties == 4 ? -Last3(nodes, childP, childO, -d - 2 * f - 1, rest, -beta, -a, false)
                                    : -Few(nodes, childP, childO, -d - 2 * f - 1, rest, empties - 1, -beta, -a, false);
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return best;
-            }
-        }
+        if (RaiseBest(v, best, a, beta)) return best;
     }
     if (best != -ScoreInfinity) return best;
     if (passed) {
@@ -481,13 +479,7 @@ int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares s
         const TChild& c = children[j];
         const int v = -Parity(nodes, c.P, c.O, c.D, WithoutSquareAt(squares, c.Index), empties - 1,
                               parity ^ (1u << Quadrant[c.Square]), -beta, -a, false);
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return best;
-            }
-        }
+        if (RaiseBest(v, best, a, beta)) return best;
     }
     return best;
 }
@@ -527,13 +519,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
                           ? -Parity(nodes, childP, childO, childD, rest, empties - 1, parity ^ (1u << Quadrant[sq]),
                                     -beta, -a, false)
                           : -Few(nodes, childP, childO, childD, rest, empties - 1, -beta, -a, false);
-        if (v > best) {
-            best = v;
-            if (v > a) {
-                a = v;
-                if (a >= beta) return best;
-            }
-        }
+        if (RaiseBest(v, best, a, beta)) return best;
     }
     if (best != -ScoreInfinity) return best;
     if (passed) {

@@ -399,6 +399,10 @@ private:
 // inline, next to the class.
 namespace ordering {
 
+// Plies added to the ordering searches of principal-variation nodes near the
+// root, where few nodes decide the size of everything below them.
+inline constexpr int PVExtraDepth = 4;
+
 // Ordering depth by empties after the move, 10..50.
 inline constexpr int DepthByEmpties[41] = {
     0, 0, 0, 0, 0, 0,       // 10..15
