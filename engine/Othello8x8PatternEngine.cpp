@@ -49,6 +49,12 @@ TOthello8x8PatternEngine::TOthello8x8PatternEngine(std::string name, double hash
                                                    std::shared_ptr<TEvaluation> evaluation)
     : TOthelloPatternEngine(std::move(name), 8, hashBits, std::move(evaluation))
 {
+    for (int row = 0; row < 8; ++row)
+        for (int byte = 0; byte < 256; ++byte)
+            for (int col = 0; col < 8; ++col)
+                if (byte & (1 << col))
+                    for (int part = 0; part < 2; ++part)
+                        FlipRowKeys[row][byte][part] ^= HashTable->Flip[part][10 * (row + 1) + col + 1];
 }
 
 void TOthello8x8PatternEngine::InitEmptyList() { BuildEmptyList(SquareOrder8x8.data(), 64); }

@@ -75,8 +75,6 @@ public:
         OppBits ^= f;
         return PopCount64(f);
     }
-    // The same, and xors the flip keys of the flipped discs into the keys.
-    int MakeMoveBitboardHashed(int square);
     // Discs a move would flip; writes nothing.
     int CountFlipsBitboard(int square) const { return CountFlipsBits(square, OwnBits, OppBits); }
     // The same for any pair of bitboards (mover, opponent).
@@ -153,6 +151,9 @@ public:
     uint64_t OppBits = 0;
 
 private:
+    // The xor of the two flip keys of the discs of one row's byte: by row
+    // (0..7), byte, key part. A move's keys from its flipped-disc bitboard.
+    std::array<std::array<std::array<uint32_t, 2>, 256>, 8> FlipRowKeys{};
     // The empty list packed one square a byte, first square lowest (at most
     // 8 squares), and the parity of the four quadrants' empty counts.
     uint64_t PackedEmpties() const;

@@ -184,42 +184,34 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
     const THashTable& t = *HashTable;
     // Squares outside the move set would flip nothing: skip their dispatch.
     const uint64_t legal = Mobility(own, opp);
+    // the children of a node with 8 empties go below the hash layer, which
+    // reads no keys
+    const bool keyed = Empties > 8;
     int n = 0, position = -1;
-    if (Empties <= 8) {
-        // the children go below the hash layer, which reads no keys
-        for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-            const int sq = e->Square;
-            ++position;
-            if (!(legal & SquareBit8x8(sq))) continue;
-            const uint64_t flips = FlipsBySquare8x8[sq](own, opp);
-            TBitboardMove& m = list[n++];
-            m.MoverBits = own | flips | SquareBit8x8(sq);
-            m.OpponentBits = opp ^ flips;
-            m.Key[0] = m.Key[1] = 0;
-            m.Square = static_cast<uint8_t>(sq);
-            m.FlipCount = static_cast<uint8_t>(PopCount64(flips));
-            m.ListIndex = static_cast<uint8_t>(position);
-        }
-        return n;
-    }
     for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
         const int sq = e->Square;
         ++position;
         if (!(legal & SquareBit8x8(sq))) continue;
-        const int f = MakeMoveBitboardHashed(sq);
-        if (f == 0) continue;
+        const uint64_t flips = FlipsBySquare8x8[sq](own, opp);
         TBitboardMove& m = list[n++];
-        m.MoverBits = OwnBits;
-        m.OpponentBits = OppBits;
-        m.Key[0] = HashIndex ^ t.Keys[0][side][sq];
-        m.Key[1] = HashLock ^ t.Keys[1][side][sq];
+        m.MoverBits = own | flips | SquareBit8x8(sq);
+        m.OpponentBits = opp ^ flips;
+        m.Key[0] = m.Key[1] = 0;
+        if (keyed) {
+            uint32_t k0 = index ^ t.Keys[0][side][sq], k1 = lock ^ t.Keys[1][side][sq];
+            for (uint64_t f = flips; f != 0;) {
+                const int shift = __builtin_ctzll(f) & ~7;
+                const auto& row = FlipRowKeys[shift >> 3][(f >> shift) & 0xFF];
+                k0 ^= row[0];
+                k1 ^= row[1];
+                f &= ~(uint64_t{0xFF} << shift);
+            }
+            m.Key[0] = k0;
+            m.Key[1] = k1;
+        }
         m.Square = static_cast<uint8_t>(sq);
-        m.FlipCount = static_cast<uint8_t>(f);
+        m.FlipCount = static_cast<uint8_t>(PopCount64(flips));
         m.ListIndex = static_cast<uint8_t>(position);
-        OwnBits = own;
-        OppBits = opp;
-        HashIndex = index;
-        HashLock = lock;
     }
     return n;
 }
@@ -229,7 +221,6 @@ void TOthello8x8PatternEngine::OrderFastestFirst(TBitboardMove* list, int count)
     const bool parity = Empties >= 5;
     for (int i = 0; i < count; ++i) {
         TBitboardMove& m = list[i];
-        ++NodeCount;
         // the mover's corner stability comes from the mover's discs; a
         // corner among the opponent's replies counts as two replies
         const uint64_t replies = Mobility(m.OpponentBits, m.MoverBits);
@@ -573,9 +564,11 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     if (childProbes)
         for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
 
-    if (empties >= 10) {
+    // The ordering's work gives the child slots asked for above time to
+    // arrive before the cut-off below reads them.
+    OrderFastestFirst(list, count);
+    if (childProbes) {
         // enhanced transposition cut-off: a child already known to fail low
-        // (below 10 empties the probes cost more than the cuts save)
         for (int i = 0; i < count; ++i) {
             const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
             if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
@@ -587,7 +580,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         }
     }
 
-    OrderFastestFirst(list, count);
+    NodeCount += count; // the children the ordering looked at
     if (hashMove != 0 && list[0].Square != hashMove) {
         for (int i = 1; i < count; ++i)
             if (list[i].Square == hashMove) {

@@ -1,16 +1,9 @@
 // Writes engine/Othello8x8BitboardMoves.cpp: the per-square bitboard move
-// code of the 8x8 engine. Every square gets straight-line code with constant
-// masks. In the hashed operation every run of flipped discs is its own bit
-// test carrying the xor of the Zobrist flip keys of its discs; the plain and
-// the counting operations, the solver's innermost code, share one
-// branch-free function per square that returns the flipped discs.
+// code of the 8x8 engine, one branch-free function per square with constant
+// masks that returns the flipped discs (the solver's innermost code).
 //
 //   GenBitboardMoves OUTPUT          write the file
 //   GenBitboardMoves --check FILE    exit 1 when FILE differs from what would be written
-//
-// The keys are drawn here exactly as THashTable::InitKeys draws them (same
-// generator, seed and order); a test checks the constants against the
-// run-time table, so any change of the drawing shows up at once.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -23,39 +16,12 @@
 
 namespace {
 
-constexpr int Cells = 151;
-uint32_t FlipKey[2][Cells];
-
-void DrawKeys()
-{
-    uint32_t seed = 123456789u;
-    auto draw = [&seed]() {
-        seed = seed * 134775813u + 1u;
-        return static_cast<uint32_t>((0xFFFFFFFFull * seed) >> 32);
-    };
-    for (int p = 0; p < 2; ++p) {
-        (void)draw(); // side key: cancels in every flip key
-        for (int s = 0; s < Cells; ++s) {
-            const uint32_t w = draw();
-            const uint32_t b = draw();
-            FlipKey[p][s] = w ^ b;
-        }
-    }
-}
-
 int BitOf(int square) { return 8 * (square / 10 - 1) + (square % 10 - 1); }
 
 std::string Hex64(uint64_t v)
 {
     char buf[32];
     std::snprintf(buf, sizeof buf, "0x%016llXull", static_cast<unsigned long long>(v));
-    return buf;
-}
-
-std::string Hex32(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%08Xu", v);
     return buf;
 }
 
@@ -76,38 +42,6 @@ int Room(int row, int col, int d)
 }
 
 int TotalRuns = 0;
-
-// The ladder of one direction: the run of length k flips when cells
-// 1..k hold the opponent and cell k+1 the mover; longest run last.
-void EmitBlock(std::ostream& out, int square, int d, int n)
-{
-    auto bit = [&](int i) { return uint64_t{1} << BitOf(square + i * d); };
-    auto run = [&](int k, const std::string& indent) {
-        uint64_t mask = 0;
-        uint32_t x0 = 0, x1 = 0;
-        for (int i = 1; i <= k; ++i) {
-            mask |= bit(i);
-            x0 ^= FlipKey[0][square + i * d];
-            x1 ^= FlipKey[1][square + i * d];
-        }
-        ++TotalRuns;
-        out << indent << "{ n += " << k << "; f |= " << Hex64(mask) << "; hi ^= " << Hex32(x0) << "; hl ^= "
-            << Hex32(x1) << "; }\n";
-    };
-    const char* opp = "OppBits";
-    const char* own = "OwnBits";
-    out << "        // " << (d > 0 ? "+" : "") << d << "\n";
-    out << "        if (" << opp << " & " << Hex64(bit(1)) << ") {\n";
-    for (int i = 2; i <= n - 1; ++i) {
-        out << "            " << (i == 2 ? "if" : "else if") << " (!(" << opp << " & " << Hex64(bit(i)) << ")) {\n";
-        out << "                if (" << own << " & " << Hex64(bit(i)) << ")\n";
-        run(i - 1, "                    ");
-        out << "            }\n";
-    }
-    out << "            " << (n > 2 ? "else if" : "if") << " (" << own << " & " << Hex64(bit(n)) << ")\n";
-    run(n - 1, "                ");
-    out << "        }\n";
-}
 
 // One direction without branches: the first cell of the ray that is not
 // the opponent's ends the run; when it holds a disc of the mover, the cells
@@ -164,57 +98,20 @@ void EmitFlipFunctions(std::ostream& out)
     out << "\n};\n";
 }
 
-// The hashed operation: a ladder of bit tests per direction, every run its
-// own test carrying the xor of the flip keys of its discs.
-void EmitHashed(std::ostream& out)
-{
-    static const int Order[8] = {1, 10, 9, 11, -1, -10, -9, -11};
-    out << "int TOthello8x8PatternEngine::MakeMoveBitboardHashed(int square)\n{\n";
-    out << "    int n = 0;\n";
-    out << "    uint64_t f = 0, placed;\n";
-    out << "    uint32_t hi = 0, hl = 0;\n";
-    out << "    switch (square) {\n";
-    for (int row = 1; row <= 8; ++row)
-        for (int col = 1; col <= 8; ++col) {
-            const int sq = 10 * row + col;
-            out << "    case " << sq << ": {\n";
-            out << "        placed = " << Hex64(uint64_t{1} << BitOf(sq)) << ";\n";
-            for (int j = 0; j < 8; ++j) {
-                const int d = Order[j];
-                const int n = Room(row, col, d);
-                if (n >= 2) EmitBlock(out, sq, d, n);
-            }
-            out << "        break;\n    }\n";
-        }
-    out << "    default:\n        return 0;\n    }\n";
-    out << "    if (n) {\n";
-    out << "        OwnBits |= f | placed;\n";
-    out << "        OppBits ^= f;\n";
-    out << "        HashIndex ^= hi;\n";
-    out << "        HashLock ^= hl;\n";
-    out << "    }\n";
-    out << "    return n;\n}\n";
-}
-
 std::string Generate()
 {
-    DrawKeys();
     std::ostringstream out;
     out << "// Generated by engine/generator/GenBitboardMoves.cpp: do not edit; the build\n"
            "// checks that this file is what the generator writes.\n"
            "//\n"
-           "// One straight-line case per square with constant masks: a branch-free\n"
-           "// function of the flipped discs for the plain and the counting operation,\n"
-           "// and in the hashed operation a test per run of flipped discs with its own\n"
-           "// xor of flip keys.\n"
+           "// One branch-free function per square with constant masks: the flipped\n"
+           "// discs of a move.\n"
            "#include \"Othello8x8PatternEngine.h\"\n\n"
            "namespace kelvaris {\n\n";
     TotalRuns = 0;
     EmitFlipFunctions(out);
-    out << "\n";
-    EmitHashed(out);
     out << "\n} // namespace kelvaris\n";
-    if (TotalRuns != 2 * 1036) throw std::runtime_error("generator: wrong number of runs");
+    if (TotalRuns != 1036) throw std::runtime_error("generator: wrong number of runs");
     return out.str();
 }
 
