@@ -18,6 +18,10 @@ constexpr uint64_t Columns1And8 = 0x8181818181818181ull;
 constexpr uint64_t Rows1And8 = 0xFF000000000000FFull;
 constexpr uint64_t CornerSquares = 0x8100000000000081ull;
 
+// The fewest empties the hash layer takes: the children of a node with this
+// many go below it, where no keys and no table are read.
+constexpr int HashLayerLowest = 8;
+
 // The squares around each square: a move whose neighbours hold no opponent
 // disc flips nothing, so the layers skip it before dispatching to its case.
 constexpr std::array<uint64_t, 100> MakeNeighbours()
@@ -184,9 +188,7 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
     const THashTable& t = *HashTable;
     // Squares outside the move set would flip nothing: skip their dispatch.
     const uint64_t legal = Mobility(own, opp);
-    // the children of a node with 8 empties go below the hash layer, which
-    // reads no keys
-    const bool keyed = Empties > 8;
+    const bool keyed = Empties > HashLayerLowest;
     int n = 0, position = -1;
     for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
         const int sq = e->Square;
@@ -196,7 +198,6 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
         TBitboardMove& m = list[n++];
         m.MoverBits = own | flips | SquareBit8x8(sq);
         m.OpponentBits = opp ^ flips;
-        m.Key[0] = m.Key[1] = 0;
         if (keyed) {
             uint32_t k0 = index ^ t.Keys[0][side][sq], k1 = lock ^ t.Keys[1][side][sq];
             for (uint64_t f = flips; f != 0;) {
@@ -208,6 +209,8 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
             }
             m.Key[0] = k0;
             m.Key[1] = k1;
+        } else {
+            m.Key[0] = m.Key[1] = 0;
         }
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(PopCount64(flips));
@@ -556,10 +559,10 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         return PassNode(alpha, beta, passed, ScoreInfinity,
                         [&] { return AfterBitboardPass([&] { return SolveHashed(-beta, -alpha, true); }); });
 
-    // A child with 8 or more empties begins with its probe, a likely cache
-    // miss: ask for all the children's slots now, so the fetches overlap
-    // each other and the ordering work below.
-    const bool childProbes = empties > 8;
+    // A child in the hash layer begins with its probe, a likely cache miss:
+    // ask for all the children's slots now, so the fetches overlap each
+    // other and the ordering work below.
+    const bool childProbes = empties > HashLayerLowest;
     const THashTable& table = *HashTable;
     if (childProbes)
         for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
@@ -603,7 +606,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         ~TCount() { stats::CountMoveLoop(Empties, Count, Searched, Best >= Beta, BestMove == List[0].Square); }
     } counter{empties, count, beta, best, bestMove, list};
 #endif
-    if (empties <= 8) {
+    if (!childProbes) {
         // The children go below the hash layer, which takes the position as
         // arguments: no engine field needs changing on the way down.
         const uint64_t squares = PackedEmpties();
