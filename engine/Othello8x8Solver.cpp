@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Othello8x8LastFlips.h"
 #include "SearchStats.h"
 
 namespace kelvaris {
@@ -351,13 +352,14 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
             if (v + 40 > best) best = v + 40;
             continue;
         }
+        // the board is full but for y: its flips are counted, not made
         const uint64_t mover = P | flips | SquareBits[x], other = O ^ flips;
-        const int g = (mover & Neighbours[y]) ? TOthello8x8PatternEngine::PopCount64(Flips(y, other, mover)) : 0;
+        const int g = CountLastFlips8x8(y, other);
         if (g > 0) {
             ++nodes;
             v -= 2 * g;
         } else {
-            const int h = (other & Neighbours[y]) ? TOthello8x8PatternEngine::PopCount64(Flips(y, mover, other)) : 0;
+            const int h = CountLastFlips8x8(y, mover);
             if (h > 0) {
                 ++nodes;
                 v += 2 * (h + 1);

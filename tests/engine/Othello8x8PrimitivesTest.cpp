@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Othello8x8LastFlips.h"
 #include "Test8x8.h"
 
 using namespace kelvaris;
@@ -63,6 +64,27 @@ const std::vector<int> HashedOrder = {1, 10, 9, 11, -1, -10, -9, -11};
 const std::vector<int> PlainOrder = {1, -1, 9, -9, 10, -10, 11, -11};
 
 } // namespace
+
+// The count of the last empty square's flips against the flips made, on
+// boards of random fills, some nearly all one colour so that runs reach
+// across the board and end on its edges.
+TEST(Othello8x8Bitboard, LastFlipCountEqualsTheFlipsMade)
+{
+    std::mt19937_64 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        uint64_t fill = rng();
+        if (round % 4 == 1) fill |= rng() | rng(); // mostly the mover's
+        if (round % 4 == 2) fill &= rng() & rng(); // mostly the opponent's
+        for (int r = 1; r <= 8; ++r)
+            for (int c = 1; c <= 8; ++c) {
+                const int sq = 10 * r + c;
+                const uint64_t empty = SquareBit8x8(sq), mover = fill & ~empty, other = ~fill & ~empty;
+                ASSERT_EQ(CountLastFlips8x8(sq, mover),
+                          TOthello8x8PatternEngine::PopCount64(FlipsBySquare8x8[sq](mover, other)))
+                    << "square " << sq << " fill " << fill;
+            }
+    }
+}
 
 // Every written-out primitive against the generic scan, on every empty square
 // of every corpus position, for both sides.
