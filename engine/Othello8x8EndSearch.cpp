@@ -252,15 +252,18 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         const double s = score / 1e6;
         const int c = CornerStability(OtherSide);
         if (s >= threshold) {
-            const int m = CountMoves();
             double key;
             if (exact) {
                 // Fastest first: the reply's moves now and the empty squares
-                // where it may find more, each worth a few discs.
+                // where it may find more, each worth a few discs. The
+                // bitboards count the replies faster than the board scan.
                 const uint64_t flips = FlipsBitboard(r->Square, own, opp);
-                const int later = PotentialMobility(opp ^ flips, own | flips | SquareBit8x8(r->Square));
+                const uint64_t replier = opp ^ flips, mover = own | flips | SquareBit8x8(r->Square);
+                const int m = PopCount64(Mobility(replier, mover));
+                const int later = PotentialMobility(replier, mover);
                 key = s - m * ((s - threshold) / 38 + 2.0) - later + 1.5 * c;
             } else {
+                const int m = CountMoves();
                 key = s - m * ((s - threshold) / 38 + (p - 450) / 600) + 1.5 * c;
             }
             r->SortKey = 1990000000 + RoundToInt(1000 * key);
