@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Othello8x8PatternEngine.h"
+
 namespace kelvaris {
 
 namespace lastflips {
@@ -55,11 +57,12 @@ constexpr std::array<uint64_t, 64> MakeDiagonals(int columnStep)
 inline constexpr std::array<uint64_t, 64> Diagonal9 = MakeDiagonals(1);
 inline constexpr std::array<uint64_t, 64> Diagonal7 = MakeDiagonals(-1);
 
+// the bit of a square without the division by 10
 constexpr std::array<uint8_t, 100> MakeBits()
 {
     std::array<uint8_t, 100> a{};
     for (int r = 1; r <= 8; ++r)
-        for (int c = 1; c <= 8; ++c) a[10 * r + c] = static_cast<uint8_t>(8 * (r - 1) + c - 1);
+        for (int c = 1; c <= 8; ++c) a[10 * r + c] = static_cast<uint8_t>(BitOf8x8(10 * r + c));
     return a;
 }
 inline constexpr std::array<uint8_t, 100> BitOfSquare = MakeBits();
