@@ -158,7 +158,6 @@ private:
     // 8 squares), and the parity of the four quadrants' empty counts.
     uint64_t PackedEmpties() const;
     unsigned QuadrantParity() const;
-    bool StabilityCutLow(int alpha, int& bound) const;
     void SwapBitboardsAndCounts()
     {
         const uint64_t b = OwnBits;

@@ -149,17 +149,6 @@ int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, 
     return PopCount64(s);
 }
 
-bool TOthello8x8PatternEngine::StabilityCutLow(int alpha, int& bound) const
-{
-    if (alpha < 0) return false;
-    if (alpha < 50 && OwnDiscs - OtherDiscs > alpha - 24) return false;
-    const int threshold = static_cast<int>(static_cast<uint32_t>(65 - alpha) >> 1);
-    const int v = 64 - 2 * CountStableDiscs(OppBits, OwnBits, threshold);
-    if (v > alpha) return false;
-    bound = v;
-    return true;
-}
-
 void TOthello8x8PatternEngine::BoardBitboards(uint64_t& own, uint64_t& opp) const
 {
     uint64_t o = 0, p = 0;
@@ -295,6 +284,9 @@ inline bool RaiseBest(int v, int& best, int& alpha, int beta)
     return alpha >= beta;
 }
 
+// Stable discs bound the final score: the opponent's from above (a cut
+// below alpha), the mover's from below (a cut above beta). The disc
+// difference `d` skips the count where enough stable discs are unlikely.
 inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
 {
     if (alpha < 0) return false;
@@ -485,7 +477,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 {
     ++nodes;
     int bound;
-    if (LowCut(P, O, d, alpha, bound)) return bound;
+    if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, d, beta, bound)) return bound;
     if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed);
 
     // the squares of odd quadrants first, then the others, each in list order
@@ -535,8 +527,11 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     ++NodeCount;
     const int empties = Empties;
     KELVARIS_STAT(++stats::Stats.Nodes[empties]);
+    // Either side's stable discs may decide the node: a window near one end
+    // (a wipe-out tested, or a lost game) ends here, before the move list.
     int bound;
-    if (StabilityCutLow(alpha, bound)) {
+    if (LowCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, alpha, bound) ||
+        HighCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, beta, bound)) {
         KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
         return bound;
     }

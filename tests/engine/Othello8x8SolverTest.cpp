@@ -242,6 +242,18 @@ TEST(Othello8x8Solver, StabilityBounds)
     e.BuildBitboards();
     EXPECT_EQ(e.SolveHashed(64, 65, false), 64);
 
+    // and from the mover's side: beta at -64 is cut at -62 by the mover's own
+    // stable corner, at -64 without one, before any move is searched
+    for (const Position* p : {&corner, &none}) {
+        const Position mirrored{p->Board, p->Side == Black ? White : Black};
+        e.SetPosition(mirrored.Board, mirrored.Side);
+        e.CountRegionEmpties();
+        e.BuildBitboards();
+        const int64_t nodes = e.NodeCount;
+        EXPECT_EQ(e.SolveHashed(-65, -64, false), p == &corner ? -62 : -64);
+        EXPECT_EQ(e.NodeCount, nodes + 1);
+    }
+
     // stable counts never exceed the discs that keep their colour to the end
     std::mt19937 rng(11);
     TPlainEngine game(8);
