@@ -635,7 +635,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         KELVARIS_STAT(++counter.Searched);
         const TBitboardMove& m = list[i];
         // the previous child's subtree may have pushed the next slot out
-        if (childProbes && i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
+        if (i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
         const int sq = m.Square, f = m.FlipCount;
         OwnBits = m.OpponentBits;
         OppBits = m.MoverBits;
