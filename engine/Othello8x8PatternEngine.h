@@ -38,6 +38,7 @@ struct TBitboardMove {
     uint64_t OpponentBits; // discs of the other side, after the move
     uint32_t Key[2];       // index and lock key after the move
     int32_t SortKey;
+    uint64_t Replies;      // the other side's moves after the move
     uint8_t Square;
     uint8_t FlipCount;
     uint8_t ListIndex;     // position of the square in the empty list
@@ -88,7 +89,9 @@ public:
 
     // --- exact solver, fewer than 14 empties; values in discs ---------------
     int SolveExact(int alpha, int beta, bool passed);
-    int SolveHashed(int alpha, int beta, bool passed);
+    // `legal`: the side to move's moves when the caller knows them, else UnknownMoves.
+    static constexpr uint64_t UnknownMoves = ~uint64_t{0};
+    int SolveHashed(int alpha, int beta, bool passed, uint64_t legal = UnknownMoves);
     int SolveParity(int alpha, int beta, bool passed);
     int SolveFew(int alpha, int beta, bool passed);
     int SolveLast3(int alpha, int beta, bool passed);
@@ -98,7 +101,7 @@ public:
     void BoardBitboards(uint64_t& own, uint64_t& opp) const;
     void BuildBitboards() { BoardBitboards(OwnBits, OppBits); }
     // Legal moves of the side to move in empty-list order; returns their number.
-    int GenerateMovesBitboard(TBitboardMove* list);
+    int GenerateMovesBitboard(TBitboardMove* list, uint64_t legal = UnknownMoves);
     void OrderFastestFirst(TBitboardMove* list, int count);
     uint64_t MobilityBitboard() const { return Mobility(OwnBits, OppBits); }
     static int PopCount64(uint64_t bits) { return __builtin_popcountll(bits); }

@@ -170,14 +170,14 @@ int TOthello8x8PatternEngine::SolveExact(int alpha, int beta, bool passed)
     return SolveHashed(alpha, beta, passed);
 }
 
-int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list)
+int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list, uint64_t known)
 {
     const uint64_t own = OwnBits, opp = OppBits;
     const uint32_t index = HashIndex, lock = HashLock;
     const int side = SideToMove + 1;
     const THashTable& t = *HashTable;
     // Squares outside the move set would flip nothing: skip their dispatch.
-    const uint64_t legal = Mobility(own, opp);
+    const uint64_t legal = known == UnknownMoves ? Mobility(own, opp) : known;
     const bool keyed = Empties > HashLayerLowest;
     int n = 0, position = -1;
     for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
@@ -217,6 +217,7 @@ void TOthello8x8PatternEngine::OrderFastestFirst(TBitboardMove* list, int count)
         // the mover's corner stability comes from the mover's discs; a
         // corner among the opponent's replies counts as two replies
         const uint64_t replies = Mobility(m.OpponentBits, m.MoverBits);
+        m.Replies = replies;
         int key = CornerStabilityOf(m.MoverBits) - 32 * (PopCount64(replies) + PopCount64(replies & CornerSquares));
         if (parity && (RegionEmpties[Region[m.Square]] & 1)) ++key;
         m.SortKey = key;
@@ -419,25 +420,28 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
     return -Few(nodes, O, P, -d, squares, empties, -beta, -alpha, true);
 }
 
+// `legal`: the mover's moves when the caller already counted them as the
+// parent's replies (no flips are tried elsewhere), else all ones.
 int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
-           int beta, bool passed);
+           int beta, bool passed, uint64_t legal = TOthello8x8PatternEngine::UnknownMoves);
 
 // The parity layer's node with 7 empties: its moves fastest first (the
 // opponent's replies, fewest first), then odd quadrants first, then list
 // order. The subtree of one of its children is large enough to pay for the
 // replies counted.
 int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, unsigned parity, int alpha,
-                       int beta, bool passed)
+                       int beta, bool passed, uint64_t legal)
 {
     constexpr int empties = 7;
     struct TChild {
-        uint64_t P, O;
+        uint64_t P, O, Legal;
         int Key, Index, Square, D;
     };
     TChild children[empties];
     int n = 0;
     for (int i = 0; i < empties; ++i) {
         const int sq = SquareAt(squares, i);
+        if (!(legal & SquareBits[sq])) continue;
         if (!(O & Neighbours[sq])) continue;
         const uint64_t flips = Flips(sq, P, O);
         if (flips == 0) continue;
@@ -447,7 +451,8 @@ int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares s
         c.Index = i;
         c.Square = sq;
         c.D = -d - 2 * TOthello8x8PatternEngine::PopCount64(flips) - 1;
-        const int replies = TOthello8x8PatternEngine::PopCount64(TOthello8x8PatternEngine::Mobility(c.P, c.O));
+        c.Legal = TOthello8x8PatternEngine::Mobility(c.P, c.O);
+        const int replies = TOthello8x8PatternEngine::PopCount64(c.Legal);
         c.Key = 16 * (2 * -replies + static_cast<int>((parity >> Quadrant[sq]) & 1)) - i;
     }
     if (n == 0) {
@@ -466,19 +471,19 @@ int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares s
         if (pick != j) std::swap(children[pick], children[j]);
         const TChild& c = children[j];
         const int v = -Parity(nodes, c.P, c.O, c.D, WithoutSquareAt(squares, c.Index), empties - 1,
-                              parity ^ (1u << Quadrant[c.Square]), -beta, -a, false);
+                              parity ^ (1u << Quadrant[c.Square]), -beta, -a, false, c.Legal);
         if (RaiseBest(v, best, a, beta)) return best;
     }
     return best;
 }
 
 int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
-           int beta, bool passed)
+           int beta, bool passed, uint64_t legal)
 {
     ++nodes;
     int bound;
     if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, d, beta, bound)) return bound;
-    if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed);
+    if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed, legal);
 
     // the squares of odd quadrants first, then the others, each in list order
     uint8_t order[16];
@@ -496,6 +501,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
     for (int j = 0; j < empties; ++j) {
         const int i = order[j];
         const int sq = SquareAt(squares, i);
+        if (!(legal & SquareBits[sq])) continue;
         if (!(O & Neighbours[sq])) continue;
         const uint64_t flips = Flips(sq, P, O);
         if (flips == 0) continue;
@@ -519,7 +525,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 
 } // namespace
 
-int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
+int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint64_t legal)
 {
     // Looked at once per hash-layer node: below it a subtree takes at most
     // a few thousand nodes, so a stop waits for no solve.
@@ -551,7 +557,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
     }
 
     TBitboardMove list[MaxBitboardMoves];
-    const int count = GenerateMovesBitboard(list);
+    const int count = GenerateMovesBitboard(list, legal);
     if (count == 0)
         return PassNode(alpha, beta, passed, ScoreInfinity,
                         [&] { return AfterBitboardPass([&] { return SolveHashed(-beta, -alpha, true); }); });
@@ -615,7 +621,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
             const TBitboardMove& m = list[i];
             const int v = -Parity(NodeCount, m.OpponentBits, m.MoverBits, -d - 2 * m.FlipCount - 1,
                                   WithoutSquareAt(squares, m.ListIndex), empties - 1,
-                                  parity ^ (1u << Quadrant[m.Square]), -b, -a, false);
+                                  parity ^ (1u << Quadrant[m.Square]), -b, -a, false, m.Replies);
             if (v > best) {
                 best = v;
                 bestMove = m.Square;
@@ -647,7 +653,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed)
         --Empties;
         std::swap(SideToMove, OtherSide);
         UnlinkEmpty(sq);
-        const int v = -SolveHashed(-b, -a, false);
+        const int v = -SolveHashed(-b, -a, false, m.Replies);
         RelinkEmpty(sq);
         std::swap(SideToMove, OtherSide);
         ++Empties;
