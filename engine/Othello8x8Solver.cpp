@@ -4,6 +4,7 @@
 // 4), then the last three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
 
+#include <emmintrin.h>
 #include <stdexcept>
 #include <utility>
 
@@ -151,14 +152,15 @@ int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, 
 
 void TOthello8x8PatternEngine::BoardBitboards(uint64_t& own, uint64_t& opp) const
 {
+    // A row's eight cells are eight bytes in a row: one compare per side
+    // gives its eight bits, with no branch on the discs.
+    const __m128i me = _mm_set1_epi8(SideToMove), other = _mm_set1_epi8(OtherSide);
     uint64_t o = 0, p = 0;
-    for (int row = 1; row <= 8; ++row)
-        for (int col = 1; col <= 8; ++col) {
-            const int sq = 10 * row + col;
-            const uint64_t bit = SquareBit8x8(sq);
-            if (Board[sq] == SideToMove) o |= bit;
-            else if (Board[sq] == OtherSide) p |= bit;
-        }
+    for (int row = 0; row < 8; ++row) {
+        const __m128i cells = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&Board[10 * row + 11]));
+        o |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(cells, me)) & 0xFF) << (8 * row);
+        p |= static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(cells, other)) & 0xFF) << (8 * row);
+    }
     own = o;
     opp = p;
 }
