@@ -36,9 +36,9 @@ constexpr uint64_t SquareBit8x8(int square) { return uint64_t{1} << BitOf8x8(squ
 struct TBitboardMove {
     uint64_t MoverBits;    // discs of the side that moved, after the move
     uint64_t OpponentBits; // discs of the other side, after the move
+    uint64_t Replies;      // the other side's moves after the move
     uint32_t Key[2];       // index and lock key after the move
     int32_t SortKey;
-    uint64_t Replies;      // the other side's moves after the move
     uint8_t Square;
     uint8_t FlipCount;
     uint8_t ListIndex;     // position of the square in the empty list

@@ -422,8 +422,8 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
     return -Few(nodes, O, P, -d, squares, empties, -beta, -alpha, true);
 }
 
-// `legal`: the mover's moves when the caller already counted them as the
-// parent's replies (no flips are tried elsewhere), else all ones.
+// `legal`: the mover's moves when the parent counted them as its replies
+// (no flips are tried on the squares outside), else UnknownMoves.
 int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int empties, unsigned parity, int alpha,
            int beta, bool passed, uint64_t legal = TOthello8x8PatternEngine::UnknownMoves);
 
