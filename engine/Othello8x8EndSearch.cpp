@@ -98,6 +98,17 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
         }
     }
 
+    // before ProbCut's shallow searches and the ordering's: near a wipe-out
+    // a move that keeps the mover a stable disc answers at once
+    if (beta <= MoveStabilityBeta) {
+        uint64_t own, opp;
+        BoardBitboards(own, opp);
+        int bound;
+        if (AnyMoveStable(own, opp, beta, bound)) {
+            KELVARIS_STAT(++stats::Stats.StableCuts[E]);
+            return bound;
+        }
+    }
     if (!PV && Selectivity < ScoreInfinity && rankSum > SelectiveRankLimit && Evaluation) {
         // the margin narrows as later moves add up; never below zero
         const double factor = std::max(0.0, 1.2 - 0.01 * rankSum);

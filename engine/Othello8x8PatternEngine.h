@@ -30,6 +30,7 @@ inline constexpr std::array<int, 64> SquareOrder8x8 = {
 // Bit of square 10*row+col (rows and columns 1..8): 8*(row-1) + (col-1).
 constexpr int BitOf8x8(int square) { return 8 * (square / 10 - 1) + (square % 10 - 1); }
 constexpr uint64_t SquareBit8x8(int square) { return uint64_t{1} << BitOf8x8(square); }
+constexpr int SquareOfBit8x8(int bit) { return 10 * (bit / 8 + 1) + bit % 8 + 1; }
 
 // One legal move of the exact solver's hash layer: the position after it
 // and its keys. Kept small so a node's list stays in a few cache lines.
@@ -108,6 +109,17 @@ public:
     static int PopCount64(uint64_t bits) { return __builtin_popcountll(bits); }
     int CornerStabilityBitboard(int colour) const { return CornerStabilityOf(colour == SideToMove ? OwnBits : OppBits); }
     static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
+    // A window near the mover's own wipe-out (beta close to -64) is reached by
+    // any move after which the mover holds a few stable discs: true when one
+    // does, with the bound it gives in `bound`. Cheaper than ordering the
+    // moves, which such a node would otherwise pay before its first child
+    // found the same.
+    static constexpr int MoveStabilityBeta = -56;
+    static bool MoveStabilityCut(uint64_t P, uint64_t O, int beta, int& bound)
+    {
+        return beta <= MoveStabilityBeta && AnyMoveStable(P, O, beta, bound);
+    }
+    static bool AnyMoveStable(uint64_t P, uint64_t O, int beta, int& bound);
 
     // --- endgame searches from 14 empties; values in discs ---------------------
     int32_t EndSearchPV(int32_t alpha, int32_t beta, bool passed, int32_t& margin) override;

@@ -150,6 +150,22 @@ int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, 
     return PopCount64(s);
 }
 
+bool TOthello8x8PatternEngine::AnyMoveStable(uint64_t P, uint64_t O, int beta, int& bound)
+{
+    // stable discs the mover needs for 2k - 64 >= beta (huge below -65)
+    const int need = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    for (uint64_t moves = Mobility(P, O); moves != 0; moves &= moves - 1) {
+        const int bit = __builtin_ctzll(moves);
+        const uint64_t flips = FlipsBySquare8x8[SquareOfBit8x8(bit)](P, O);
+        const int v = 2 * CountStableDiscs(P | flips | (uint64_t{1} << bit), O ^ flips, need) - 64;
+        if (v >= beta) {
+            bound = v;
+            return true;
+        }
+    }
+    return false;
+}
+
 void TOthello8x8PatternEngine::BoardBitboards(uint64_t& own, uint64_t& opp) const
 {
     // A row's eight cells are eight bytes in a row: one compare per side
@@ -484,7 +500,9 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 {
     ++nodes;
     int bound;
-    if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, d, beta, bound)) return bound;
+    if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, d, beta, bound) ||
+        TOthello8x8PatternEngine::MoveStabilityCut(P, O, beta, bound))
+        return bound;
     if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed, legal);
 
     // the squares of odd quadrants first, then the others, each in list order
@@ -540,6 +558,10 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     int bound;
     if (LowCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, alpha, bound) ||
         HighCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, beta, bound)) {
+        KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
+        return bound;
+    }
+    if (MoveStabilityCut(OwnBits, OppBits, beta, bound)) {
         KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
         return bound;
     }

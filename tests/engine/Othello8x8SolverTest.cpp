@@ -489,6 +489,92 @@ TEST(Othello8x8EndSearch, StabilityCutAgreesWithTheSolver)
     EXPECT_GT(cuts, 10);
 }
 
+// Near the mover's own wipe-out (beta close to -64) a move that leaves the
+// mover a stable disc decides the node before its moves are ordered, in the
+// solver and in the searches from 14 empties alike; the bounds it gives agree
+// with plain alpha-beta on lopsided set-ups.
+TEST(Othello8x8EndSearch, MoveStabilityCutNearAWipeOut)
+{
+    // X's one disc, c1, can take the corner a1 over b1 (its only move):
+    // afterwards X holds a stable disc, so X makes at least -62.
+    const Position eight = FromText("-OX-----"
+                                    "OOOOOOOO"
+                                    "OOOOOOOO"
+                                    "OOOOOOOO"
+                                    "OOOOOOOO"
+                                    "OOOOOOOO"
+                                    "OOOOOOOO"
+                                    "OOOOOO--",
+                                    'X');
+    const Position fourteen = FromText("-OX-----"
+                                       "OOOOOOOO"
+                                       "OOOOOOOO"
+                                       "OOOOOOOO"
+                                       "OOOOOOOO"
+                                       "OOOOOOOO"
+                                       "OOOOOO--"
+                                       "OO------",
+                                       'X');
+    T8x8TestEngine e(16);
+    e.SetPosition(eight.Board, eight.Side);
+    ASSERT_EQ(e.Empties, 8);
+    e.CountRegionEmpties();
+    e.BuildBitboards();
+    int64_t nodes = e.NodeCount;
+    EXPECT_EQ(e.SolveHashed(-64, -63, false), -62);
+    EXPECT_EQ(e.NodeCount, nodes + 1);
+    EXPECT_GE(NaiveValue(eight), -62);
+    // a1, b1 and c1 are stable after it: a window that needs four is searched
+    EXPECT_EQ(e.SolveHashed(-62, -61, false), -58);
+    nodes = e.NodeCount;
+    EXPECT_TRUE(FailSoft(e.SolveHashed(-58, -57, false), -58, -57, NaiveValue(eight)));
+    EXPECT_GT(e.NodeCount, nodes + 1);
+
+    e.SetPosition(fourteen.Board, fourteen.Side);
+    ASSERT_EQ(e.Empties, 14);
+    nodes = e.NodeCount;
+    int margin = 0;
+    EXPECT_EQ(e.EndSearchScout(-64, -63, false, margin), -62);
+    EXPECT_EQ(margin, ScoreInfinity);
+    EXPECT_EQ(e.NodeCount, nodes + 1);
+    EXPECT_EQ(e.EndSearchPV(-66, -63, false, margin), -62);
+
+    // the mover keeps a few discs of a random set-up; windows at the low end
+    std::mt19937 rng(41);
+    int cuts = 0;
+    for (int i = 0; i < 60; ++i) {
+        const bool deep = i % 6 == 0;
+        Position p = RandomSetup(rng, deep ? 14 : 6 + i % 6, false);
+        const int mover = p.Side;
+        for (int sq = 11; sq <= 88; ++sq)
+            if (p.Board[sq] == mover && rng() % 100 < 85) p.Board[sq] = mover == Black ? White : Black;
+        const int truth = NaiveValue(p);
+        T8x8TestEngine f(14);
+        f.SetPosition(p.Board, p.Side);
+        f.CountRegionEmpties();
+        uint64_t own, opp; // the searches below leave the engine's bitboards at some inner node
+        f.BoardBitboards(own, opp);
+        for (int beta = -64; beta <= -50; beta += 2) {
+            int bound = 0;
+            if (T8x8TestEngine::MoveStabilityCut(own, opp, beta, bound)) {
+                ++cuts;
+                ASSERT_TRUE(FailSoft(bound, beta - 1, beta, truth)) << i;
+            }
+            if (deep) {
+                ASSERT_TRUE(FailSoft(f.EndSearchScout(beta - 1, beta, false, margin), beta - 1, beta, truth)) << i;
+            } else {
+                ASSERT_TRUE(FailSoft(f.SolveExact(beta - 1, beta, false), beta - 1, beta, truth)) << i;
+                ASSERT_TRUE(FailSoft(f.SolveExact(beta - 8, beta, false), beta - 8, beta, truth)) << i;
+                if (f.Empties <= 7) {
+                    f.BuildBitboards();
+                    ASSERT_TRUE(FailSoft(f.SolveParity(beta - 1, beta, false), beta - 1, beta, truth)) << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cuts, 20);
+}
+
 // ProbCut without statistics (no .ecc rows: slope 0) is skipped, so a
 // selective search gives exact values; far down a path (RankSum beyond 120)
 // its margin is zero, never negative, so it does not cut against its own
