@@ -217,8 +217,8 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
 bool TOthello8x8PatternEngine::EndStabilityCut(int alpha, int beta, int& bound) const
 {
     // Stable discs needed for the bound to reach the window (huge outside -65..65).
-    const int lowNeed = static_cast<int>(static_cast<uint32_t>(65 - alpha) >> 1);
-    const int highNeed = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    const int lowNeed = StableDiscsToReach(-alpha);
+    const int highNeed = StableDiscsToReach(beta);
     const bool low = alpha >= 0 && OtherDiscs >= lowNeed;
     const bool high = beta <= 0 && OwnDiscs >= highNeed;
     if (!low && !high) return false;

@@ -109,6 +109,12 @@ public:
     static int PopCount64(uint64_t bits) { return __builtin_popcountll(bits); }
     int CornerStabilityBitboard(int colour) const { return CornerStabilityOf(colour == SideToMove ? OwnBits : OppBits); }
     static int CountStableDiscs(uint64_t discs, uint64_t others, int threshold);
+    // Stable discs a side needs for its bound 2k - 64 to reach `score`; huge
+    // (never met) when the score lies below -65.
+    static constexpr int StableDiscsToReach(int score)
+    {
+        return static_cast<int>(static_cast<uint32_t>(score + 65) >> 1);
+    }
     // A window near the mover's own wipe-out (beta close to -64) is reached by
     // any move after which the mover holds a few stable discs: true when one
     // does, with the bound it gives in `bound`. Cheaper than ordering the

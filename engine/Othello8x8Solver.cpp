@@ -152,8 +152,7 @@ int TOthello8x8PatternEngine::CountStableDiscs(uint64_t discs, uint64_t others, 
 
 bool TOthello8x8PatternEngine::AnyMoveStable(uint64_t P, uint64_t O, int beta, int& bound)
 {
-    // stable discs the mover needs for 2k - 64 >= beta (huge below -65)
-    const int need = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    const int need = StableDiscsToReach(beta);
     for (uint64_t moves = Mobility(P, O); moves != 0; moves &= moves - 1) {
         const int bit = __builtin_ctzll(moves);
         const uint64_t flips = FlipsBySquare8x8[SquareOfBit8x8(bit)](P, O);
@@ -310,7 +309,7 @@ inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
 {
     if (alpha < 0) return false;
     if (alpha < 50 && d > alpha - 24) return false;
-    const int threshold = static_cast<int>(static_cast<uint32_t>(65 - alpha) >> 1);
+    const int threshold = TOthello8x8PatternEngine::StableDiscsToReach(-alpha);
     const int v = 64 - 2 * TOthello8x8PatternEngine::CountStableDiscs(O, P, threshold);
     if (v > alpha) return false;
     bound = v;
@@ -321,7 +320,7 @@ inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
 {
     if (beta > 0) return false;
     if (beta >= -50 && d < beta + 24) return false;
-    const int threshold = static_cast<int>(static_cast<uint32_t>(beta + 65) >> 1);
+    const int threshold = TOthello8x8PatternEngine::StableDiscsToReach(beta);
     const int v = 2 * TOthello8x8PatternEngine::CountStableDiscs(P, O, threshold) - 64;
     if (v < beta) return false;
     bound = v;
@@ -557,11 +556,8 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     // (a wipe-out tested, or a lost game) ends here, before the move list.
     int bound;
     if (LowCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, alpha, bound) ||
-        HighCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, beta, bound)) {
-        KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
-        return bound;
-    }
-    if (MoveStabilityCut(OwnBits, OppBits, beta, bound)) {
+        HighCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, beta, bound) ||
+        MoveStabilityCut(OwnBits, OppBits, beta, bound)) {
         KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
         return bound;
     }
