@@ -47,7 +47,8 @@ inline void PlayRun(int8_t* board, int8_t opp, int8_t me, uint8_t* flipped, int&
 
 TOthello8x8PatternEngine::TOthello8x8PatternEngine(std::string name, double hashBits,
                                                    std::shared_ptr<TEvaluation> evaluation)
-    : TOthelloPatternEngine(std::move(name), 8, hashBits, std::move(evaluation))
+    : TOthelloPatternEngine(std::move(name), 8, hashBits, std::move(evaluation)),
+      SolverTable(std::make_unique<THashTable>(SolverTableBits))
 {
     for (int row = 0; row < 8; ++row)
         for (int byte = 0; byte < 256; ++byte)

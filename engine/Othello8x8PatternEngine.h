@@ -66,6 +66,14 @@ public:
     bool IsLegalMove(int square) override;
     int CornerStability(int colour) override;
     void GenerateMovesHashed(TMoveList& list) override;
+    THashTable& TableFor(int empties) final { return empties <= SolverTableEmpties ? *SolverTable : *HashTable; }
+
+    // The solver's nodes this near the end find their transpositions close
+    // by, and there are more of them than of all the others: a small table
+    // of their own stays in the cache, and the large one keeps its slots for
+    // the deeper nodes.
+    static constexpr int SolverTableEmpties = 9;
+    static constexpr double SolverTableBits = 18;
 
     // --- generated bitboard move code (Othello8x8BitboardMoves.cpp) -----------
     // Plays the side to move's disc on the bitboards; 0 = illegal, nothing changed.
@@ -145,8 +153,8 @@ public:
         if (passed) return FinalDiscValue();
         const int v = afterPass();
         if (!IsAborted())
-            HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(Empties), alpha, beta, v, PassMove,
-                             storedMargin, 1);
+            TableFor(Empties).Store(HashIndex, HashLock, static_cast<uint8_t>(Empties), alpha, beta, v, PassMove,
+                                    storedMargin, 1);
         return v;
     }
     // The stable discs of either side bound the final score: true when they
@@ -173,6 +181,7 @@ public:
     uint64_t OppBits = 0;
 
 private:
+    std::unique_ptr<THashTable> SolverTable;
     // The xor of the two flip keys of the discs of one row's byte: by row
     // (0..7), byte, key part. A move's keys from its flipped-disc bitboard.
     std::array<std::array<std::array<uint32_t, 2>, 256>, 8> FlipRowKeys{};

@@ -565,7 +565,8 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     int a = alpha, b = beta;
     int hashMove = 0;
     KELVARIS_STAT(++stats::Stats.Probes[empties]);
-    if (const THashEntry* e = HashTable->Probe(HashIndex, HashLock)) {
+    THashTable& table = TableFor(empties);
+    if (const THashEntry* e = table.Probe(HashIndex, HashLock)) {
         KELVARIS_STAT(++stats::Stats.Hits[empties]);
         hashMove = e->BestMove;
         int cut;
@@ -586,9 +587,9 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     // ask for all the children's slots now, so the fetches overlap each
     // other and the ordering work below.
     const bool childProbes = empties > HashLayerLowest;
-    const THashTable& table = *HashTable;
+    THashTable& childTable = TableFor(empties - 1);
     if (childProbes)
-        for (int i = 0; i < count; ++i) table.Prefetch(list[i].Key[0]);
+        for (int i = 0; i < count; ++i) childTable.Prefetch(list[i].Key[0]);
 
     // The ordering's work gives the child slots asked for above time to
     // arrive before the cut-off below reads them.
@@ -596,7 +597,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     if (childProbes) {
         // enhanced transposition cut-off: a child already known to fail low
         for (int i = 0; i < count; ++i) {
-            const THashEntry* e = HashTable->Probe(list[i].Key[0], list[i].Key[1]);
+            const THashEntry* e = childTable.Probe(list[i].Key[0], list[i].Key[1]);
             if (e && e->Depth == empties - 1 && e->DiscFlag == 1 && e->Margin == ScoreInfinity && e->UpperBound &&
                 -e->Value >= b) {
                 ++NodeCount;
@@ -649,8 +650,8 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
             }
         }
         if (IsAborted()) return best;
-        HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, best,
-                         static_cast<uint8_t>(bestMove), ScoreInfinity, 1);
+        table.Store(HashIndex, HashLock, static_cast<uint8_t>(empties), alpha, beta, best,
+                    static_cast<uint8_t>(bestMove), ScoreInfinity, 1);
         return best;
     }
     const uint64_t ownBits = OwnBits, oppBits = OppBits;
@@ -661,7 +662,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
         KELVARIS_STAT(++counter.Searched);
         const TBitboardMove& m = list[i];
         // the previous child's subtree may have pushed the next slot out
-        if (i + 1 < count) table.Prefetch(list[i + 1].Key[0]);
+        if (i + 1 < count) childTable.Prefetch(list[i + 1].Key[0]);
         const int sq = m.Square, f = m.FlipCount;
         OwnBits = m.OpponentBits;
         OppBits = m.MoverBits;
@@ -691,8 +692,8 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     HashIndex = index;
     HashLock = lock;
     if (IsAborted()) return best;
-    HashTable->Store(index, lock, static_cast<uint8_t>(empties), alpha, beta, best, static_cast<uint8_t>(bestMove),
-                     ScoreInfinity, 1);
+    table.Store(index, lock, static_cast<uint8_t>(empties), alpha, beta, best, static_cast<uint8_t>(bestMove),
+                ScoreInfinity, 1);
     return best;
 }
 

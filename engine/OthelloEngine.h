@@ -49,6 +49,8 @@ public:
     virtual void UndoMoveParity(TMoveRecord& rec);
     virtual void SetPosition(const TBoard& board, int colour);
     virtual void GenerateMovesHashed(TMoveList& list);
+    // The table that holds the entries of positions with this many empties.
+    virtual THashTable& TableFor(int /*empties*/) { return *HashTable; }
 
     // --- set-up ---------------------------------------------------------------
     void NewGamePosition();

@@ -78,7 +78,11 @@ void TOthelloEngine::BestLine(int depth, std::string& s)
 {
     s.clear();
     if (depth <= 0) return;
+    // The 8x8 solver keeps its nodes of few empties in a table of their own:
+    // its exact entry wins over a midgame one, as a store would have it.
     const THashEntry* e = HashTable->Probe(HashIndex, HashLock);
+    if (!e || e->DiscFlag != 1)
+        if (const THashEntry* solved = TableFor(Empties).Probe(HashIndex, HashLock)) e = solved;
     if (!e) {
         s = " ";
         return;

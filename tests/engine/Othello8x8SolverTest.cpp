@@ -178,7 +178,7 @@ TEST(Othello8x8Solver, GameOverPassAndStoredEntries)
     e.SetPosition(pass.Board, pass.Side);
     ASSERT_EQ(e.CountMoves(), 0);
     EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
-    const THashEntry* entry = e.HashTable->Probe(e.HashIndex, e.HashLock);
+    const THashEntry* entry = e.TableFor(e.Empties).Probe(e.HashIndex, e.HashLock);
     ASSERT_NE(entry, nullptr);
     const THashEntry stored = *entry;
     // packed fields: compare copies
@@ -209,6 +209,51 @@ TEST(Othello8x8Solver, StopEndsTheSolveAndStoresNothing)
     e.Aborted = false;
     EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
     EXPECT_NE(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+}
+
+// The solver keeps its nodes of few empties in a table of their own; the
+// best line shown after a solve still runs through them.
+TEST(Othello8x8Solver, BestLineRunsThroughTheSolverTable)
+{
+    std::mt19937 rng(21);
+    TPlainEngine game(8);
+    for (int i = 0; i < 6; ++i) {
+        Position p;
+        while (!RandomGamePosition(game, rng, 11, p)) {
+        }
+        T8x8TestEngine e;
+        e.SetPosition(p.Board, p.Side);
+        const int truth = e.SolveExact(-64, 64, false);
+        const std::string line = e.BestLine(11);
+        // entries from 11 empties down to 8: at least four moves or passes
+        std::vector<std::string> moves;
+        for (size_t at = 0; at < line.size();) {
+            const size_t end = line.find(' ', at);
+            if (end == at || end == std::string::npos) break;
+            moves.push_back(line.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_GE(moves.size(), 4u) << line;
+        // every move legal; the first one keeps the value
+        for (size_t k = 0; k < moves.size(); ++k) {
+            const std::string& m = moves[k];
+            ASSERT_NE(m, "ERROR") << line;
+            if (m == "pa") {
+                ASSERT_EQ(e.CountMoves(), 0) << line;
+                e.SwitchPlayer();
+                e.ToggleSideKeys();
+                continue;
+            }
+            TMoveList list;
+            e.GenerateMovesHashed(list);
+            TMoveRecord* r = list.First();
+            while (r && e.MoveToText(r->Square) != m) r = r->Next;
+            ASSERT_NE(r, nullptr) << m << " in " << line;
+            e.MakeMove(*r);
+            e.SwitchPlayer();
+            if (k == 0) EXPECT_EQ(-NaiveValue({e.Board, e.SideToMove}), truth) << line;
+        }
+    }
 }
 
 TEST(Othello8x8Solver, StabilityBounds)

@@ -94,6 +94,7 @@ TEST(RootSearch, FixedExactSolveEqualsBruteForce)
             int move = 0;
             EXPECT_EQ(e->ThinkFixed(info, move), truth * DiscValue) << "board " << kind;
             ASSERT_TRUE(IsLegal(*e, move));
+            EXPECT_EQ(e->BestLine(1), e->MoveToText(move) + " ") << "the line shown starts with the move";
             TMoveList list;
             e->GenerateMovesHashed(list);
             for (TMoveRecord* r = list.First(); r; r = r->Next)
