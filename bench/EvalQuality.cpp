@@ -127,7 +127,7 @@ int RunEvalError(const Args& args)
         int counts[5] = {0, 0, 0, 0, 0};
         for (const TTestPosition& t : positions) {
             e->SetPosition(t.Board, t.Side);
-            e->HashTable->Clear();
+            e->ClearTables();
             const double err = std::fabs(e->Evaluate() / double(DiscValue) - t.Score);
             sum += err;
             const int k = std::clamp(e->Empties - 20, 0, 4);
@@ -169,7 +169,7 @@ int RunEvalStages(const Args& args)
         double total = 0;
         for (const auto& [board, side] : positions) {
             e.SetPosition(board, side);
-            e.HashTable->Clear();
+            e.ClearTables();
             const double err = std::fabs(e.Evaluate() / double(DiscValue) - SearchValue(e, depth));
             const int stage = pattern ? pattern->StageOf(e.OwnDiscs + e.OtherDiscs) : 0;
             sum[stage] += err;
@@ -210,7 +210,7 @@ int RunDepthTime(const Args& args)
         double seconds = 0;
         for (const auto& [board, side] : positions) {
             e.SetPosition(board, side);
-            e.HashTable->Clear();
+            e.ClearTables();
             const auto t0 = std::chrono::steady_clock::now();
             values[i].push_back(SearchValue(e, depth));
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -139,8 +139,8 @@ int RunMatch(const Args& args)
             TOthelloEngine& white = aIsBlack ? *eb[t] : *ea[t];
             try {
                 // A fresh table for every game: results do not depend on which thread played what before.
-                black.HashTable->Clear();
-                white.HashTable->Clear();
+                black.ClearTables();
+                white.ClearTables();
                 records[i] = PlayGame(black, white, aIsBlack ? a.Settings : b.Settings,
                                       aIsBlack ? b.Settings : a.Settings, openings[i / 2]);
             } catch (...) {

@@ -67,6 +67,11 @@ public:
     int CornerStability(int colour) override;
     void GenerateMovesHashed(TMoveList& list) override;
     THashTable& TableFor(int empties) final { return empties <= SolverTableEmpties ? *SolverTable : *HashTable; }
+    void ClearTables() override
+    {
+        TOthelloPatternEngine::ClearTables();
+        SolverTable->Clear();
+    }
 
     // The solver's nodes this near the end find their transpositions close
     // by, and there are more of them than of all the others: a small table

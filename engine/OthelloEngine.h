@@ -51,6 +51,9 @@ public:
     virtual void GenerateMovesHashed(TMoveList& list);
     // The table that holds the entries of positions with this many empties.
     virtual THashTable& TableFor(int /*empties*/) { return *HashTable; }
+    // Empties every table the engine keeps, so that a search depends on its
+    // position alone (the tools that compare searches need that).
+    virtual void ClearTables() { HashTable->Clear(); }
 
     // --- set-up ---------------------------------------------------------------
     void NewGamePosition();

@@ -251,7 +251,9 @@ TEST(Othello8x8Solver, BestLineRunsThroughTheSolverTable)
             ASSERT_NE(r, nullptr) << m << " in " << line;
             e.MakeMove(*r);
             e.SwitchPlayer();
-            if (k == 0) EXPECT_EQ(-NaiveValue({e.Board, e.SideToMove}), truth) << line;
+            if (k == 0) {
+                EXPECT_EQ(-NaiveValue({e.Board, e.SideToMove}), truth) << line;
+            }
         }
     }
 }

@@ -23,7 +23,7 @@ std::unique_ptr<TOthelloEngine> MakeEngine(const TEvalKind& kind, std::shared_pt
 void SetPacked(TOthelloEngine& engine, const TPackedBoard& b, int boardKind)
 {
     engine.SetPosition(Unpack(b, boardKind), Black);
-    engine.HashTable->Clear();
+    engine.ClearTables();
 }
 
 double SearchValue(TOthelloEngine& engine, int depth, int& bestMove)

@@ -171,7 +171,7 @@ void FitEccTable(const TEvalKind& kind, std::shared_ptr<TEvaluation> evaluation,
         } else {
             int best = 0;
             job.Exact = SolveValue(e, best);
-            e.HashTable->Clear();
+            e.ClearTables();
         }
         for (int d = 0; d < EccDepths; ++d) job.Values.push_back(MinimaxValue(e, d));
         const int n = ++done;

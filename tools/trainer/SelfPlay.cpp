@@ -47,7 +47,7 @@ std::vector<TSample> PlaySelfPlayGame(TOthelloEngine& engine, int boardKind, con
 {
     TRandom rng(seed);
     engine.NewGamePosition();
-    engine.HashTable->Clear();
+    engine.ClearTables();
     const int n = BoardSizeOf(boardKind);
     const int span = std::max(0, o.RandomPliesMax - o.RandomPliesMin);
     const int randomPlies = o.RandomPliesMin + static_cast<int>(rng.Below(span + 1));

@@ -384,7 +384,7 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
             const int randomPlies =
                 play.RandomPliesMin + static_cast<int>(rng.Below(play.RandomPliesMax - play.RandomPliesMin + 1));
             e.NewGamePosition();
-            e.HashTable->Clear();
+            e.ClearTables();
             int squares[MaxMoves];
             int ply = 0;
             while (e.Empties > target) {
@@ -404,7 +404,7 @@ void WriteHeldOut(const fs::path& file, int count, uint64_t seed, int threads, c
             const TBoard board = e.Board;
             const int side = e.SideToMove;
             e.SetPosition(board, side);
-            e.HashTable->Clear();
+            e.ClearTables();
             int best = 0;
             const int score = SolveValue(e, best);
             lines[g] = HeldOutLine(board, side, best, score);
