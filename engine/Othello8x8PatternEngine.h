@@ -66,19 +66,20 @@ public:
     bool IsLegalMove(int square) override;
     int CornerStability(int colour) override;
     void GenerateMovesHashed(TMoveList& list) override;
+
+    // The solver's nodes this near the end find their transpositions close
+    // by, and there are more of them than of all the others: a small table
+    // of their own stays in the cache, and the large one keeps its slots for
+    // the deeper nodes. Final, so that the solver's call at every node is
+    // resolved at compile time.
+    static constexpr int SolverTableEmpties = 9;
+    static constexpr double SolverTableBits = 18;
     THashTable& TableFor(int empties) final { return empties <= SolverTableEmpties ? *SolverTable : *HashTable; }
     void ClearTables() override
     {
         TOthelloPatternEngine::ClearTables();
         SolverTable->Clear();
     }
-
-    // The solver's nodes this near the end find their transpositions close
-    // by, and there are more of them than of all the others: a small table
-    // of their own stays in the cache, and the large one keeps its slots for
-    // the deeper nodes.
-    static constexpr int SolverTableEmpties = 9;
-    static constexpr double SolverTableBits = 18;
 
     // --- generated bitboard move code (Othello8x8BitboardMoves.cpp) -----------
     // Plays the side to move's disc on the bitboards; 0 = illegal, nothing changed.
