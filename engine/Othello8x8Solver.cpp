@@ -303,8 +303,9 @@ inline bool RaiseBest(int v, int& best, int& alpha, int beta)
 }
 
 // Stable discs bound the final score: the opponent's from above (a cut
-// below alpha), the mover's from below (a cut above beta). The disc
-// difference `d` skips the count where enough stable discs are unlikely.
+// below alpha), the mover's from below (a cut above beta). In the cut
+// below alpha the disc difference `d` skips the count where enough stable
+// discs are unlikely.
 inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
 {
     if (alpha < 0) return false;
@@ -316,10 +317,14 @@ inline bool LowCut(uint64_t P, uint64_t O, int d, int alpha, int& bound)
     return true;
 }
 
-inline bool HighCut(uint64_t P, uint64_t O, int d, int beta, int& bound)
+// Asked only near the mover's wipe-out. Elsewhere the parent has mostly
+// just counted the same discs for its own cut below alpha, and one move of
+// the parent's seldom makes enough of them stable: asked at every window at
+// or below zero, it cut under 1 % of the nodes it was asked at from 9
+// empties up (6 % at 5) and cost more time than it saved.
+inline bool HighCut(uint64_t P, uint64_t O, int beta, int& bound)
 {
-    if (beta > 0) return false;
-    if (beta >= -50 && d < beta + 24) return false;
+    if (beta >= -50) return false;
     const int threshold = TOthello8x8PatternEngine::StableDiscsToReach(beta);
     const int v = 2 * TOthello8x8PatternEngine::CountStableDiscs(P, O, threshold) - 64;
     if (v < beta) return false;
@@ -414,7 +419,7 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
     ++nodes;
     int bound;
     if (LowCut(P, O, d, alpha, bound)) return bound;
-    if (HighCut(P, O, d, beta, bound)) return bound;
+    if (HighCut(P, O, beta, bound)) return bound;
 
     int best = -ScoreInfinity, a = alpha;
     for (int i = 0; i < empties; ++i) {
@@ -499,7 +504,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
 {
     ++nodes;
     int bound;
-    if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, d, beta, bound) ||
+    if (LowCut(P, O, d, alpha, bound) || HighCut(P, O, beta, bound) ||
         TOthello8x8PatternEngine::MoveStabilityCut(P, O, beta, bound))
         return bound;
     if (empties == 7) return ParityFastestFirst(nodes, P, O, d, squares, parity, alpha, beta, passed, legal);
@@ -556,7 +561,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
     // (a wipe-out tested, or a lost game) ends here, before the move list.
     int bound;
     if (LowCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, alpha, bound) ||
-        HighCut(OwnBits, OppBits, OwnDiscs - OtherDiscs, beta, bound) ||
+        HighCut(OwnBits, OppBits, beta, bound) ||
         MoveStabilityCut(OwnBits, OppBits, beta, bound)) {
         KELVARIS_STAT(++stats::Stats.StableCuts[empties]);
         return bound;
