@@ -69,6 +69,19 @@ inline uint64_t FilledToEdge(uint64_t occ, uint64_t last, uint64_t last2, uint64
     return f;
 }
 
+// RunEnds towards higher bits on both lanes of a vector, the same shift
+// on each.
+template <int Shift>
+inline __m128i RunEndsTowardsRow8(__m128i own, __m128i mask)
+{
+    const __m128i pairs = _mm_and_si128(mask, _mm_slli_epi64(mask, Shift));
+    __m128i t = _mm_and_si128(mask, _mm_slli_epi64(own, Shift));
+    t = _mm_or_si128(t, _mm_and_si128(mask, _mm_slli_epi64(t, Shift)));
+    t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_slli_epi64(t, 2 * Shift)));
+    t = _mm_or_si128(t, _mm_and_si128(pairs, _mm_slli_epi64(t, 2 * Shift)));
+    return _mm_slli_epi64(t, Shift);
+}
+
 constexpr uint64_t RowMask(int firstRow, int lastRow)
 {
     uint64_t m = 0;
@@ -86,17 +99,20 @@ constexpr uint64_t ColumnMask(int firstCol, int lastCol)
 
 uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
 {
-    const uint64_t empty = ~(P | O);
+    // Lane 1 holds the board upside down, where a step towards row 8 is one
+    // towards row 1 of the real board: each shift serves two directions.
+    const __m128i own = _mm_set_epi64x(static_cast<int64_t>(__builtin_bswap64(P)), static_cast<int64_t>(P));
+    const __m128i opp = _mm_set_epi64x(static_cast<int64_t>(__builtin_bswap64(O)), static_cast<int64_t>(O));
+    const __m128i mv = _mm_and_si128(opp, _mm_set1_epi64x(0x00FFFFFFFFFFFF00ll));
+    const __m128i md = _mm_and_si128(opp, _mm_set1_epi64x(0x007E7E7E7E7E7E00ll));
+    const __m128i both = _mm_or_si128(_mm_or_si128(RunEndsTowardsRow8<8>(own, mv), RunEndsTowardsRow8<7>(own, md)),
+                                      RunEndsTowardsRow8<9>(own, md));
+    const uint64_t down = static_cast<uint64_t>(_mm_cvtsi128_si64(both));
+    const uint64_t up = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)));
+    // the rows are the same either way up: their two directions stay scalar
     const uint64_t mh = O & 0x7E7E7E7E7E7E7E7Eull;
-    const uint64_t mv = O & 0x00FFFFFFFFFFFF00ull;
-    const uint64_t md = O & 0x007E7E7E7E7E7E00ull;
-    // a pair of neighbouring run discs, seen from the upper one; from the
-    // lower one it is the same set shifted back
-    const uint64_t ph = mh & (mh << 1), pv = mv & (mv << 8), p7 = md & (md << 7), p9 = md & (md << 9);
-    const uint64_t moves = RunEnds<1>(P, mh, ph) | RunEnds<-1>(P, mh, ph >> 1) | RunEnds<8>(P, mv, pv) |
-                           RunEnds<-8>(P, mv, pv >> 8) | RunEnds<7>(P, md, p7) | RunEnds<-7>(P, md, p7 >> 7) |
-                           RunEnds<9>(P, md, p9) | RunEnds<-9>(P, md, p9 >> 9);
-    return moves & empty;
+    const uint64_t ph = mh & (mh << 1);
+    return (down | __builtin_bswap64(up) | RunEnds<1>(P, mh, ph) | RunEnds<-1>(P, mh, ph >> 1)) & ~(P | O);
 }
 
 int TOthello8x8PatternEngine::PotentialMobility(uint64_t P, uint64_t O)
