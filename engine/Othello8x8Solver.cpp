@@ -407,7 +407,14 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
 int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int alpha, int beta, bool passed)
 {
     ++nodes;
-    const int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
+    int e1 = SquareAt(squares, 0), e2 = SquareAt(squares, 1), e3 = SquareAt(squares, 2);
+    // a square alone in its quadrant first, the other two in list order:
+    // it takes the last move of its quadrant
+    if (Quadrant[e1] == Quadrant[e2]) {
+        if (Quadrant[e3] != Quadrant[e1]) std::swap(e1, e3), std::swap(e2, e3);
+    } else if (Quadrant[e1] == Quadrant[e3]) {
+        std::swap(e1, e2);
+    }
     int best = -ScoreInfinity, a = alpha;
     // written out three times: each copy's branches and calls are
     // predicted on their own; true when the node is cut
