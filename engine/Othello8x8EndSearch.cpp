@@ -247,12 +247,24 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
     const bool exact = Selectivity == ScoreInfinity;
     uint64_t own = 0, opp = 0;
     if (exact) BoardBitboards(own, opp);
+    const int after = Empties - 1;
+    const int extra = pv ? ordering::PVExtraDepth : (exact && after >= ExactDeepOrderingEmpties ? 1 : 0);
+    const int d = OrderDepthByEmpties(after) + extra;
     for (TMoveRecord* r = list.First(); r; r = r->Next) {
-        MakeMove(*r);
+        uint64_t replier = 0, mover = 0;
+        if (exact) {
+            const uint64_t flips = FlipsBitboard(r->Square, own, opp);
+            replier = opp ^ flips;
+            mover = own | flips | SquareBit8x8(r->Square);
+        }
+        // A static evaluation reads the pattern indexes and the disc counts
+        // only, and the exact keys take the rest from the bitboards: the
+        // board itself need not follow.
+        const bool quick = exact && d == 0 && !BoardReadAfter(*r);
+        if (quick) MakeMoveQuick(*r);
+        else MakeMove(*r);
         ++NodeCount;
         SwitchPlayer();
-        const int extra = pv ? ordering::PVExtraDepth : (exact && Empties >= ExactDeepOrderingEmpties ? 1 : 0);
-        const int d = OrderDepthByEmpties(Empties) + extra;
         int32_t score;
         if (d == 0) {
             ++NodeCount;
@@ -261,15 +273,13 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
             score = -ShallowSearch(d, -ScoreInfinity, ScoreInfinity, false);
         }
         const double s = score / 1e6;
-        const int c = CornerStability(OtherSide);
+        const int c = exact ? CornerStabilityOf(mover) : CornerStability(OtherSide);
         if (s >= threshold) {
             double key;
             if (exact) {
                 // Fastest first: the reply's moves now and the empty squares
                 // where it may find more, each worth a few discs. The
                 // bitboards count the replies faster than the board scan.
-                const uint64_t flips = FlipsBitboard(r->Square, own, opp);
-                const uint64_t replier = opp ^ flips, mover = own | flips | SquareBit8x8(r->Square);
                 const int m = PopCount64(Mobility(replier, mover));
                 const int later = PotentialMobility(replier, mover);
                 key = s - m * ((s - threshold) / 38 + 2.0) - later + 1.5 * c;
@@ -282,7 +292,8 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
             r->SortKey = RoundToInt(1000 * (s + 2.5 * c));
         }
         SwitchPlayer();
-        UndoMove(*r);
+        if (quick) UndoMoveQuick(*r);
+        else UndoMove(*r);
     }
     SortByKey(list);
 }
