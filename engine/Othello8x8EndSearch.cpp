@@ -1,6 +1,7 @@
 // The 8x8 endgame searches from 14 empties: a principal-variation search and
 // a null-window search with ProbCut on later moves, both ordered by shallow
 // midgame searches; below 14 empties every question goes to the exact solver.
+#include <algorithm>
 #include <cmath>
 
 #include "Othello8x8PatternEngine.h"
@@ -26,6 +27,11 @@ constexpr int PVDeepOrderingEmpties = 20;
 // after the move has this many empties or more: a cut-off found by the first
 // move there saves a large subtree.
 constexpr int ExactDeepOrderingEmpties = 17;
+
+// A null-window node only asks which moves reach beta: its ordering searches
+// need no exact value far below it. Their window starts this many discs
+// under beta, so a poor move's search stops at a bound there.
+constexpr int OrderingFloorDiscs = 12;
 
 // Round to nearest, halves to even (the default floating-point mode).
 inline int RoundToInt(double x) { return static_cast<int>(std::nearbyint(x)); }
@@ -163,7 +169,9 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
         }
     }
 
-    OrderEndgameMoves(list, beta, PV && E >= PVDeepOrderingEmpties);
+    // a principal-variation node's later moves may land anywhere in its window
+    const int32_t orderingFloor = PV ? -ScoreInfinity : std::clamp(beta - OrderingFloorDiscs, -64, 64) * DiscValue;
+    OrderEndgameMoves(list, beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
     if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
 
     TMoveRecord* r = list.First();
@@ -241,7 +249,7 @@ bool TOthello8x8PatternEngine::EndStabilityCut(int alpha, int beta, int& bound) 
     return false;
 }
 
-void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold, bool pv)
+void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold, int32_t orderingFloor, bool pv)
 {
     const double p = Selectivity == ScoreInfinity ? 1500.0 : Selectivity;
     const bool exact = Selectivity == ScoreInfinity;
@@ -270,7 +278,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
             ++NodeCount;
             score = -Evaluate();
         } else {
-            score = -ShallowSearch(d, -ScoreInfinity, ScoreInfinity, false);
+            score = -ShallowSearch(d, -ScoreInfinity, -orderingFloor, false);
         }
         const double s = score / 1e6;
         const int c = exact ? CornerStabilityOf(mover) : CornerStability(OtherSide);
