@@ -42,7 +42,7 @@ struct TBitboardMove {
     int32_t SortKey;
     uint8_t Square;
     uint8_t FlipCount;
-    uint8_t ListIndex;     // position of the square in the empty list
+    uint8_t Rank;          // the square's place in SquareOrder8x8
 };
 
 // The generated per-square code of the flipped discs, by square number

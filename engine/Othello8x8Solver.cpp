@@ -41,6 +41,15 @@ constexpr std::array<uint64_t, 100> MakeNeighbours()
 }
 constexpr std::array<uint64_t, 100> Neighbours = MakeNeighbours();
 
+// Place of each bit's square in SquareOrder8x8, the empty list's order.
+constexpr std::array<uint8_t, 64> MakeRankOfBit()
+{
+    std::array<uint8_t, 64> a{};
+    for (int i = 0; i < 64; ++i) a[BitOf8x8(SquareOrder8x8[i])] = static_cast<uint8_t>(i);
+    return a;
+}
+constexpr std::array<uint8_t, 64> RankOfBit = MakeRankOfBit();
+
 // Squares just past a run of `mask` discs that starts next to a disc of
 // `own`, in one direction. The run may be up to six long: one step, one
 // more, then two doubling steps over pairs of run discs.
@@ -209,17 +218,17 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list, uint64_
     const uint32_t index = HashIndex, lock = HashLock;
     const int side = SideToMove + 1;
     const THashTable& t = *HashTable;
-    // Squares outside the move set would flip nothing: skip their dispatch.
+    // Only the move set's squares are visited, in bit order: the ordering
+    // below breaks ties by the empty list's order, so it need not be walked.
     const uint64_t legal = known == UnknownMoves ? Mobility(own, opp) : known;
     const bool keyed = Empties > HashLayerLowest;
-    int n = 0, position = -1;
-    for (const TEmptyNode* e = EmptyList[0].Next; e->Square != 0; e = e->Next) {
-        const int sq = e->Square;
-        ++position;
-        if (!(legal & SquareBit8x8(sq))) continue;
+    int n = 0;
+    for (uint64_t moves = legal; moves != 0; moves &= moves - 1) {
+        const int bit = __builtin_ctzll(moves);
+        const int sq = SquareOfBit8x8(bit);
         const uint64_t flips = FlipsBySquare8x8[sq](own, opp);
         TBitboardMove& m = list[n++];
-        m.MoverBits = own | flips | SquareBit8x8(sq);
+        m.MoverBits = own | flips | (uint64_t{1} << bit);
         m.OpponentBits = opp ^ flips;
         if (keyed) {
             uint32_t k0 = index ^ t.Keys[0][side][sq], k1 = lock ^ t.Keys[1][side][sq];
@@ -237,7 +246,7 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list, uint64_
         }
         m.Square = static_cast<uint8_t>(sq);
         m.FlipCount = static_cast<uint8_t>(PopCount64(flips));
-        m.ListIndex = static_cast<uint8_t>(position);
+        m.Rank = RankOfBit[bit];
     }
     return n;
 }
@@ -253,9 +262,9 @@ void TOthello8x8PatternEngine::OrderFastestFirst(TBitboardMove* list, int count)
         m.Replies = replies;
         int key = CornerStabilityOf(m.MoverBits) - 32 * (PopCount64(replies) + PopCount64(replies & CornerSquares));
         if (parity && (RegionEmpties[Region[m.Square]] & 1)) ++key;
-        m.SortKey = key;
+        // of equal keys the square earlier in the empty list's order first
+        m.SortKey = 64 * key + 63 - m.Rank;
     }
-    // stable: of equal keys the earlier record stays first
     for (int i = 1; i < count; ++i) {
         const TBitboardMove m = list[i];
         int j = i;
@@ -277,6 +286,14 @@ namespace {
 using TSquares = uint64_t;
 
 inline int SquareAt(TSquares s, int i) { return static_cast<int>((s >> (8 * i)) & 0xFF); }
+
+// Where a square stands in the list: the first zero byte of the list xor the
+// square repeated (a borrow may mark bytes above it, never below).
+inline int IndexOfSquare(TSquares s, int square)
+{
+    const uint64_t x = s ^ (0x0101010101010101ull * static_cast<uint64_t>(square));
+    return __builtin_ctzll((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) >> 3;
+}
 
 // The list without its i-th square, the others keeping their order.
 inline TSquares WithoutSquareAt(TSquares s, int i)
@@ -669,7 +686,7 @@ int TOthello8x8PatternEngine::SolveHashed(int alpha, int beta, bool passed, uint
             KELVARIS_STAT(++counter.Searched);
             const TBitboardMove& m = list[i];
             const int v = -Parity(NodeCount, m.OpponentBits, m.MoverBits, -d - 2 * m.FlipCount - 1,
-                                  WithoutSquareAt(squares, m.ListIndex), empties - 1,
+                                  WithoutSquareAt(squares, IndexOfSquare(squares, m.Square)), empties - 1,
                                   parity ^ (1u << Quadrant[m.Square]), -b, -a, false, m.Replies);
             if (v > best) {
                 best = v;

@@ -664,7 +664,8 @@ TEST(Othello8x8EndSearch, ProbCutWithoutStatisticsAndDeepRanks)
 // The hash layer's move list against the mailbox engine: positions and keys
 // after each move (no keys where the children leave the hash layer), and
 // fastest-first keys (the mover's corner stability, the opponent's replies
-// with corner replies counted twice, the parity point), sorted stably.
+// with corner replies counted twice, the parity point), ties broken by the
+// empty list's order whatever order the moves were generated in.
 TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
 {
     std::mt19937 rng(31);
@@ -681,8 +682,8 @@ TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
         const int n = e.GenerateMovesBitboard(list);
         const std::vector<TMoveRecord> mailbox = Moves(e);
         ASSERT_EQ(n, static_cast<int>(mailbox.size()));
-        std::vector<int> generated;
-        for (int k = 0; k < n; ++k) generated.push_back(list[k].Square);
+        std::vector<int> listOrder;
+        for (const TMoveRecord& r : mailbox) listOrder.push_back(r.Square);
         e.OrderFastestFirst(list, n);
         for (int k = 0; k < n; ++k) {
             const TBitboardMove m = list[k];
@@ -708,15 +709,17 @@ TEST(Othello8x8Solver, HashLayerMovesAndFastestFirst)
             for (int sq : {11, 18, 81, 88})
                 if (e.Board[sq] == Empty && e.IsLegalMove(sq)) ++replies;
             cornerReplies += replies > e.CountMoves();
-            EXPECT_EQ(m.SortKey, corner - 32 * replies + (odd ? 1 : 0)) << "square " << int(m.Square);
+            const int rank = static_cast<int>(std::find(SquareOrder8x8.begin(), SquareOrder8x8.end(), m.Square) -
+                                              SquareOrder8x8.begin());
+            EXPECT_EQ(m.SortKey, 64 * (corner - 32 * replies + (odd ? 1 : 0)) + 63 - rank) << "square " << int(m.Square);
             e.SwitchPlayer();
             e.UndoMove(*r);
             e.BuildBitboards();
             if (k > 0) {
-                ASSERT_GE(list[k - 1].SortKey, m.SortKey);
-                if (list[k - 1].SortKey == m.SortKey) { // equal keys keep generation order
-                    EXPECT_LT(std::find(generated.begin(), generated.end(), list[k - 1].Square),
-                              std::find(generated.begin(), generated.end(), m.Square));
+                ASSERT_GT(list[k - 1].SortKey, m.SortKey);
+                if (list[k - 1].SortKey >> 6 == m.SortKey >> 6) { // equal keys: empty list order
+                    EXPECT_LT(std::find(listOrder.begin(), listOrder.end(), list[k - 1].Square),
+                              std::find(listOrder.begin(), listOrder.end(), m.Square));
                 }
             }
         }
