@@ -115,8 +115,8 @@ public:
     // The mailbox board as bitboards of the side to move and the other side.
     void BoardBitboards(uint64_t& own, uint64_t& opp) const;
     void BuildBitboards() { BoardBitboards(OwnBits, OppBits); }
-    // Legal moves of the side to move in empty-list order; returns their
-    // number. `known`: the move set when the caller has it.
+    // Legal moves of the side to move in bit order; returns their number.
+    // `known`: the move set when the caller has it.
     int GenerateMovesBitboard(TBitboardMove* list, uint64_t known = UnknownMoves);
     void OrderFastestFirst(TBitboardMove* list, int count);
     uint64_t MobilityBitboard() const { return Mobility(OwnBits, OppBits); }
