@@ -67,13 +67,14 @@ public:
     int CornerStability(int colour) override;
     void GenerateMovesHashed(TMoveList& list) override;
 
-    // The solver's nodes this near the end find their transpositions close
-    // by, and there are more of them than of all the others: a small table
-    // of their own stays in the cache, and the large one keeps its slots for
-    // the deeper nodes. Final, so that the solver's call at every node is
-    // resolved at compile time.
-    static constexpr int SolverTableEmpties = 9;
-    static constexpr double SolverTableBits = 18;
+    // The solver's nodes find their transpositions close by, and there are
+    // more of them than of all the others: a table of their own, of a few
+    // megabytes, keeps their probes near the cache in a long solve, where the
+    // large table's random reads would each go to memory, and leaves the large
+    // one its slots for the deeper nodes. Final, so that the solver's call at
+    // every node is resolved at compile time.
+    static constexpr int SolverTableEmpties = 12;
+    static constexpr double SolverTableBits = 19;
     THashTable& TableFor(int empties) final { return empties <= SolverTableEmpties ? *SolverTable : *HashTable; }
     void ClearTables() override
     {

@@ -205,10 +205,10 @@ TEST(Othello8x8Solver, StopEndsTheSolveAndStoresNothing)
     e.NodeCount = 0;
     e.SolveExact(-64, 64, false);
     EXPECT_EQ(e.NodeCount, 0);
-    EXPECT_EQ(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+    EXPECT_EQ(e.TableFor(e.Empties).Probe(e.HashIndex, e.HashLock), nullptr);
     e.Aborted = false;
     EXPECT_EQ(e.SolveExact(-64, 64, false), truth);
-    EXPECT_NE(e.HashTable->Probe(e.HashIndex, e.HashLock), nullptr);
+    EXPECT_NE(e.TableFor(e.Empties).Probe(e.HashIndex, e.HashLock), nullptr);
 }
 
 // The solver keeps its nodes of few empties in a table of their own; the
