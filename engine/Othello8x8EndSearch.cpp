@@ -171,8 +171,13 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
 
     // a principal-variation node's later moves may land anywhere in its window
     const int32_t orderingFloor = PV ? -ScoreInfinity : std::clamp(beta - OrderingFloorDiscs, -64, 64) * DiscValue;
-    OrderEndgameMoves(list, beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
-    if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
+    // The table's move goes first whatever the ordering finds: at a null
+    // window the others are ordered only when it fails to cut.
+    TMoveRecord* const tableMove = !PV && hashMove != 0 ? MoveToFront(list, hashMove) : nullptr;
+    if (!tableMove) {
+        OrderEndgameMoves(list, beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
+        if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
+    }
 
     TMoveRecord* r = list.First();
     int childMargin;
@@ -184,6 +189,12 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     int minMargin = childMargin;
     int best = v, bestMove = r->Square;
     if (v > a) a = v;
+    if (tableMove && tableMove->Next && a < b && !IsAborted()) {
+        list.Rec[0].Next = tableMove->Next;
+        OrderEndgameMoves(list, beta, orderingFloor, false);
+        tableMove->Next = list.Rec[0].Next;
+        list.Rec[0].Next = tableMove;
+    }
     int k = 1;
 #ifdef KELVARIS_SEARCH_STATS
     const int firstMove = bestMove;

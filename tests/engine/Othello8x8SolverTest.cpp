@@ -474,6 +474,22 @@ TEST(Othello8x8EndSearch, ExactSearchesEqualTheSolver)
     EXPECT_EQ(e.EndSearchPV(-64, 64, false, margin), Reference(deep));
 }
 
+// Null windows one after another on a warm table: a node whose entry holds
+// a move but no cut-off tries that move first and orders the others only
+// when it fails; every move must still be searched there.
+TEST(Othello8x8EndSearch, NullWindowsOnAWarmTable)
+{
+    for (const Position& p : EndgamePositions(8, 15, 17, 6)) {
+        const int truth = Reference(p);
+        T8x8TestEngine e(16);
+        e.SetPosition(p.Board, p.Side);
+        for (int beta : {truth + 5, truth - 4, truth + 2, truth - 1, truth + 1, truth}) {
+            int margin = 0;
+            EXPECT_TRUE(FailSoft(e.EndSearchScout(beta - 1, beta, false, margin), beta - 1, beta, truth)) << beta;
+        }
+    }
+}
+
 // The stable-disc bound of the searches from 14 empties: fixtures where the
 // stable discs decide or just fail to, then lopsided set-ups (full lines,
 // many stable discs) whose cut-offs and null-window values must agree with
