@@ -176,7 +176,7 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     TMoveRecord* const tableMove = !PV && hashMove != 0 ? MoveToFront(list, hashMove) : nullptr;
     if (!tableMove) {
         OrderEndgameMoves(list, beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
-        if (hashMove != 0 && list.First()->Square != hashMove) MoveToFront(list, hashMove);
+        if (PV && hashMove != 0) MoveToFront(list, hashMove);
     }
 
     TMoveRecord* r = list.First();
