@@ -175,7 +175,7 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     // window the others are ordered only when it fails to cut.
     TMoveRecord* const tableMove = !PV && hashMove != 0 ? MoveToFront(list, hashMove) : nullptr;
     if (!tableMove) {
-        OrderEndgameMoves(list, beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
+        OrderEndgameMoves(&list.Rec[0], beta, orderingFloor, PV && E >= PVDeepOrderingEmpties);
         if (PV && hashMove != 0) MoveToFront(list, hashMove);
     }
 
@@ -189,12 +189,8 @@ int TOthello8x8PatternEngine::EndgameNode(int alpha, int beta, bool passed, int&
     int minMargin = childMargin;
     int best = v, bestMove = r->Square;
     if (v > a) a = v;
-    if (tableMove && tableMove->Next && a < b && !IsAborted()) {
-        list.Rec[0].Next = tableMove->Next;
-        OrderEndgameMoves(list, beta, orderingFloor, false);
-        tableMove->Next = list.Rec[0].Next;
-        list.Rec[0].Next = tableMove;
-    }
+    if (tableMove && tableMove->Next && a < b && !IsAborted())
+        OrderEndgameMoves(tableMove, beta, orderingFloor, false);
     int k = 1;
 #ifdef KELVARIS_SEARCH_STATS
     const int firstMove = bestMove;
@@ -260,7 +256,7 @@ bool TOthello8x8PatternEngine::EndStabilityCut(int alpha, int beta, int& bound) 
     return false;
 }
 
-void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double threshold, int32_t orderingFloor, bool pv)
+void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveRecord* head, double threshold, int32_t orderingFloor, bool pv)
 {
     const double p = Selectivity == ScoreInfinity ? 1500.0 : Selectivity;
     const bool exact = Selectivity == ScoreInfinity;
@@ -269,7 +265,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
     const int after = Empties - 1;
     const int extra = pv ? ordering::PVExtraDepth : (exact && after >= ExactDeepOrderingEmpties ? 1 : 0);
     const int d = OrderDepthByEmpties(after) + extra;
-    for (TMoveRecord* r = list.First(); r; r = r->Next) {
+    for (TMoveRecord* r = head->Next; r; r = r->Next) {
         uint64_t replier = 0, mover = 0;
         if (exact) {
             const uint64_t flips = FlipsBitboard(r->Square, own, opp);
@@ -314,7 +310,7 @@ void TOthello8x8PatternEngine::OrderEndgameMoves(TMoveList& list, double thresho
         if (quick) UndoMoveQuick(*r);
         else UndoMove(*r);
     }
-    SortByKey(list);
+    SortByKey(head);
 }
 
 int TOthello8x8PatternEngine::ShallowSearch(int depth, int alpha, int beta, bool passed)

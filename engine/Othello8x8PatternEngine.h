@@ -168,10 +168,11 @@ public:
     // decide the node for its window, with the bound in `bound`. Works on the
     // mailbox board; exact under any selectivity.
     bool EndStabilityCut(int alpha, int beta, int& bound) const;
+    // Orders the moves linked after `head`, which stays where it is.
     // `orderingFloor`: the searches' values below it (midgame units) may be bounds.
     // `pv`: for a principal-variation node with many empties, whose ordering
     // searches go deeper.
-    void OrderEndgameMoves(TMoveList& list, double threshold, int32_t orderingFloor, bool pv);
+    void OrderEndgameMoves(TMoveRecord* head, double threshold, int32_t orderingFloor, bool pv);
     // NegaScout with the table, midgame units: ordering and ProbCut tests.
     int ShallowSearch(int depth, int alpha, int beta, bool passed);
     void OrderMovesByShallowSearch(TMoveList& list, int depth);
