@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "Othello8x8VectorFlips.h"
 #include "OthelloPatternEngine.h"
 
 namespace kelvaris {
@@ -49,6 +50,17 @@ struct TBitboardMove {
 // 0..99 (Othello8x8BitboardMoves.cpp).
 using TFlipsFunction = uint64_t (*)(uint64_t mover, uint64_t opponent);
 extern const TFlipsFunction FlipsBySquare8x8[100];
+
+// The discs a move of the mover P on `square` (0..99) flips; frame squares
+// flip nothing.
+inline uint64_t Flips8x8(int square, uint64_t P, uint64_t O)
+{
+#ifdef KELVARIS_VECTOR_FLIPS
+    return VectorFlips8x8(square, P, O);
+#else
+    return FlipsBySquare8x8[square](P, O);
+#endif
+}
 
 // No 8x8 position has more than 32 legal moves; room for every empty square.
 inline constexpr int MaxBitboardMoves = 64;
@@ -100,7 +112,7 @@ public:
     // outside 11..88 and frame squares flip nothing.
     static uint64_t FlipsBitboard(int square, uint64_t P, uint64_t O)
     {
-        return static_cast<unsigned>(square) < 100 ? FlipsBySquare8x8[square](P, O) : 0;
+        return static_cast<unsigned>(square) < 100 ? Flips8x8(square, P, O) : 0;
     }
 
     // --- exact solver, fewer than 14 empties; values in discs ---------------

@@ -4,7 +4,7 @@
 // 4), then the last three and the last two squares counted out.
 #include "Othello8x8PatternEngine.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <stdexcept>
 #include <utility>
 
@@ -108,6 +108,28 @@ constexpr uint64_t ColumnMask(int firstCol, int lastCol)
 
 uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
 {
+#ifdef __AVX2__
+    // One lane per line direction, shifted by 1, 8, 7 and 9 bits: the same
+    // run search towards higher bits and towards lower bits.
+    const __m256i shift = _mm256_set_epi64x(9, 7, 8, 1), shift2 = _mm256_set_epi64x(18, 14, 16, 2);
+    const __m256i own = _mm256_set1_epi64x(static_cast<int64_t>(P));
+    const __m256i mask = _mm256_and_si256(_mm256_set1_epi64x(static_cast<int64_t>(O)),
+                                          _mm256_set_epi64x(0x007E7E7E7E7E7E00ll, 0x007E7E7E7E7E7E00ll,
+                                                            0x00FFFFFFFFFFFF00ll, 0x7E7E7E7E7E7E7E7Ell));
+    const __m256i pairsUp = _mm256_and_si256(mask, _mm256_sllv_epi64(mask, shift));
+    const __m256i pairsDown = _mm256_and_si256(mask, _mm256_srlv_epi64(mask, shift));
+    __m256i up = _mm256_and_si256(mask, _mm256_sllv_epi64(own, shift));
+    __m256i down = _mm256_and_si256(mask, _mm256_srlv_epi64(own, shift));
+    up = _mm256_or_si256(up, _mm256_and_si256(mask, _mm256_sllv_epi64(up, shift)));
+    down = _mm256_or_si256(down, _mm256_and_si256(mask, _mm256_srlv_epi64(down, shift)));
+    up = _mm256_or_si256(up, _mm256_and_si256(pairsUp, _mm256_sllv_epi64(up, shift2)));
+    down = _mm256_or_si256(down, _mm256_and_si256(pairsDown, _mm256_srlv_epi64(down, shift2)));
+    up = _mm256_or_si256(up, _mm256_and_si256(pairsUp, _mm256_sllv_epi64(up, shift2)));
+    down = _mm256_or_si256(down, _mm256_and_si256(pairsDown, _mm256_srlv_epi64(down, shift2)));
+    const __m256i ends = _mm256_or_si256(_mm256_sllv_epi64(up, shift), _mm256_srlv_epi64(down, shift));
+    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(ends), _mm256_extracti128_si256(ends, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h)))) & ~(P | O);
+#else
     // Lane 1 holds the board upside down, where a step towards row 8 is one
     // towards row 1 of the real board: each shift serves two directions.
     const __m128i own = _mm_set_epi64x(static_cast<int64_t>(__builtin_bswap64(P)), static_cast<int64_t>(P));
@@ -122,6 +144,7 @@ uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
     const uint64_t mh = O & 0x7E7E7E7E7E7E7E7Eull;
     const uint64_t ph = mh & (mh << 1);
     return (down | __builtin_bswap64(up) | RunEnds<1>(P, mh, ph) | RunEnds<-1>(P, mh, ph >> 1)) & ~(P | O);
+#endif
 }
 
 int TOthello8x8PatternEngine::PotentialMobility(uint64_t P, uint64_t O)
@@ -180,7 +203,7 @@ bool TOthello8x8PatternEngine::AnyMoveStable(uint64_t P, uint64_t O, int beta, i
     const int need = StableDiscsToReach(beta);
     for (uint64_t moves = Mobility(P, O); moves != 0; moves &= moves - 1) {
         const int bit = __builtin_ctzll(moves);
-        const uint64_t flips = FlipsBySquare8x8[SquareOfBit8x8(bit)](P, O);
+        const uint64_t flips = Flips8x8(SquareOfBit8x8(bit), P, O);
         const int v = 2 * CountStableDiscs(P | flips | (uint64_t{1} << bit), O ^ flips, need) - 64;
         if (v >= beta) {
             bound = v;
@@ -226,7 +249,7 @@ int TOthello8x8PatternEngine::GenerateMovesBitboard(TBitboardMove* list, uint64_
     for (uint64_t moves = legal; moves != 0; moves &= moves - 1) {
         const int bit = __builtin_ctzll(moves);
         const int sq = SquareOfBit8x8(bit);
-        const uint64_t flips = FlipsBySquare8x8[sq](own, opp);
+        const uint64_t flips = Flips8x8(sq, own, opp);
         TBitboardMove& m = list[n++];
         m.MoverBits = own | flips | (uint64_t{1} << bit);
         m.OpponentBits = opp ^ flips;
@@ -365,8 +388,6 @@ inline bool HighCut(uint64_t P, uint64_t O, int beta, int& bound)
     return true;
 }
 
-inline uint64_t Flips(int sq, uint64_t P, uint64_t O) { return FlipsBySquare8x8[sq](P, O); }
-
 int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bool passed, int square1, int square2);
 
 // Neither square playable by the mover: the opponent's turn on both, or the end.
@@ -389,7 +410,7 @@ int Last2(int64_t& nodes, uint64_t P, uint64_t O, int d, int alpha, int beta, bo
         const int y = pass == 0 ? square2 : square1;
         if (pass == 1 && best >= beta) break;
         if (!(O & Neighbours[x])) continue;
-        const uint64_t flips = Flips(x, P, O);
+        const uint64_t flips = Flips8x8(x, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
         ++nodes;
@@ -437,7 +458,7 @@ int Last3(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int a
     // predicted on their own; true when the node is cut
     auto tryMove = [&](int sq, int rest1, int rest2) __attribute__((always_inline)) {
         if (!(O & Neighbours[sq])) return false;
-        const uint64_t flips = Flips(sq, P, O);
+        const uint64_t flips = Flips8x8(sq, P, O);
         if (flips == 0) return false;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
         const int v = -Last2(nodes, O ^ flips, P | flips | SquareBits[sq], -d - 2 * f - 1, -beta, -a, false, rest1,
@@ -465,7 +486,7 @@ int Few(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int emp
     for (int i = 0; i < empties; ++i) {
         const int sq = SquareAt(squares, i);
         if (!(O & Neighbours[sq])) continue;
-        const uint64_t flips = Flips(sq, P, O);
+        const uint64_t flips = Flips8x8(sq, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
         const uint64_t childP = O ^ flips, childO = P | flips | SquareBits[sq];
@@ -505,7 +526,7 @@ int ParityFastestFirst(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares s
         const int sq = SquareAt(squares, i);
         if (!(legal & SquareBits[sq])) continue;
         if (!(O & Neighbours[sq])) continue;
-        const uint64_t flips = Flips(sq, P, O);
+        const uint64_t flips = Flips8x8(sq, P, O);
         if (flips == 0) continue;
         TChild& c = children[n++];
         c.P = O ^ flips;
@@ -567,7 +588,7 @@ int Parity(int64_t& nodes, uint64_t P, uint64_t O, int d, TSquares squares, int 
         const int sq = SquareAt(squares, i);
         if (!(legal & SquareBits[sq])) continue;
         if (!(O & Neighbours[sq])) continue;
-        const uint64_t flips = Flips(sq, P, O);
+        const uint64_t flips = Flips8x8(sq, P, O);
         if (flips == 0) continue;
         const int f = TOthello8x8PatternEngine::PopCount64(flips);
         const uint64_t childP = O ^ flips, childO = P | flips | SquareBits[sq];

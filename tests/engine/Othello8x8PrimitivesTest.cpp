@@ -140,8 +140,9 @@ TEST(Othello8x8Primitives, EqualTheGenericOperations)
     EXPECT_GT(checked, 20000);
 }
 
-// The generated bitboard code against the generic operations: count and the
-// bitboards after the move; frame squares change nothing.
+// The bitboard flips (the generated per-square code, and the vector code where
+// it is built) against the generic operations: count and the bitboards after
+// the move; frame squares change nothing.
 TEST(Othello8x8Bitboard, GeneratedCodeEqualsTheGenericOperations)
 {
     TPlainEngine plain(8);
@@ -168,6 +169,10 @@ TEST(Othello8x8Bitboard, GeneratedCodeEqualsTheGenericOperations)
                 const int count = inner ? plain.ComputeMoveHashed(sq, g) : 0;
 
                 ASSERT_EQ(fast.CountFlipsBitboard(sq), count) << sq;
+                // the table the vector flips replace where the processor has them
+                if (sq < 100) {
+                    ASSERT_EQ(FlipsBySquare8x8[sq](own, opp), Flips8x8(sq, own, opp)) << sq;
+                }
                 ASSERT_EQ(fast.OwnBits, own);
                 ASSERT_EQ(fast.OppBits, opp);
 
