@@ -91,6 +91,22 @@ inline __m128i RunEndsTowardsRow8(__m128i own, __m128i mask)
     return _mm_slli_epi64(t, Shift);
 }
 
+#ifdef __AVX2__
+// RunEnds on four lanes at once, each with its own shift (`shift`, and
+// `shift2` twice it), towards higher bits (`Up`) or lower bits.
+template <bool Up>
+inline __m256i RunEndsByLane(__m256i own, __m256i mask, __m256i shift, __m256i shift2)
+{
+    auto step = [](__m256i x, __m256i s) { return Up ? _mm256_sllv_epi64(x, s) : _mm256_srlv_epi64(x, s); };
+    const __m256i pairs = _mm256_and_si256(mask, step(mask, shift));
+    __m256i t = _mm256_and_si256(mask, step(own, shift));
+    t = _mm256_or_si256(t, _mm256_and_si256(mask, step(t, shift)));
+    t = _mm256_or_si256(t, _mm256_and_si256(pairs, step(t, shift2)));
+    t = _mm256_or_si256(t, _mm256_and_si256(pairs, step(t, shift2)));
+    return step(t, shift);
+}
+#endif
+
 constexpr uint64_t RowMask(int firstRow, int lastRow)
 {
     uint64_t m = 0;
@@ -116,19 +132,9 @@ uint64_t TOthello8x8PatternEngine::Mobility(uint64_t P, uint64_t O)
     const __m256i mask = _mm256_and_si256(_mm256_set1_epi64x(static_cast<int64_t>(O)),
                                           _mm256_set_epi64x(0x007E7E7E7E7E7E00ll, 0x007E7E7E7E7E7E00ll,
                                                             0x00FFFFFFFFFFFF00ll, 0x7E7E7E7E7E7E7E7Ell));
-    const __m256i pairsUp = _mm256_and_si256(mask, _mm256_sllv_epi64(mask, shift));
-    const __m256i pairsDown = _mm256_and_si256(mask, _mm256_srlv_epi64(mask, shift));
-    __m256i up = _mm256_and_si256(mask, _mm256_sllv_epi64(own, shift));
-    __m256i down = _mm256_and_si256(mask, _mm256_srlv_epi64(own, shift));
-    up = _mm256_or_si256(up, _mm256_and_si256(mask, _mm256_sllv_epi64(up, shift)));
-    down = _mm256_or_si256(down, _mm256_and_si256(mask, _mm256_srlv_epi64(down, shift)));
-    up = _mm256_or_si256(up, _mm256_and_si256(pairsUp, _mm256_sllv_epi64(up, shift2)));
-    down = _mm256_or_si256(down, _mm256_and_si256(pairsDown, _mm256_srlv_epi64(down, shift2)));
-    up = _mm256_or_si256(up, _mm256_and_si256(pairsUp, _mm256_sllv_epi64(up, shift2)));
-    down = _mm256_or_si256(down, _mm256_and_si256(pairsDown, _mm256_srlv_epi64(down, shift2)));
-    const __m256i ends = _mm256_or_si256(_mm256_sllv_epi64(up, shift), _mm256_srlv_epi64(down, shift));
-    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(ends), _mm256_extracti128_si256(ends, 1));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h)))) & ~(P | O);
+    return OrOfLanes(_mm256_or_si256(RunEndsByLane<true>(own, mask, shift, shift2),
+                                     RunEndsByLane<false>(own, mask, shift, shift2))) &
+           ~(P | O);
 #else
     // Lane 1 holds the board upside down, where a step towards row 8 is one
     // towards row 1 of the real board: each shift serves two directions.

@@ -5,13 +5,27 @@
 // the generated per-square table.
 #pragma once
 
+#ifdef __AVX2__
+#include <immintrin.h>
+
+#include <cstdint>
+
+namespace kelvaris {
+
+// The four 64-bit lanes of a vector or-ed together.
+inline uint64_t OrOfLanes(__m256i v)
+{
+    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
+}
+
+} // namespace kelvaris
+#endif
+
 #if defined(__AVX512VL__) && defined(__AVX512CD__)
 #define KELVARIS_VECTOR_FLIPS 1
 
-#include <immintrin.h>
-
 #include <array>
-#include <cstdint>
 
 namespace kelvaris {
 
@@ -68,9 +82,7 @@ inline uint64_t VectorFlips8x8(int square, uint64_t P, uint64_t O)
                                                _mm256_lzcnt_epi64(openDown));
     const __m256i endDown = _mm256_and_si256(nearDown, p);
     const __m256i flipsDown = _mm256_and_si256(_mm256_sub_epi64(zero, _mm256_slli_epi64(endDown, 1)), down);
-    const __m256i f = _mm256_or_si256(flipsUp, flipsDown);
-    const __m128i h = _mm_or_si128(_mm256_castsi256_si128(f), _mm256_extracti128_si256(f, 1));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(h, _mm_unpackhi_epi64(h, h))));
+    return OrOfLanes(_mm256_or_si256(flipsUp, flipsDown));
 }
 
 } // namespace kelvaris
