@@ -39,7 +39,7 @@ bool ToUnits(double x, int32_t& out)
 
 class TInputFile {
 public:
-    explicit TInputFile(const fs::path& path)
+    explicit TInputFile(const fs::path& path) : Path(path)
     {
         // Opened without blocking and checked before the first read: a named
         // pipe or a device in a file's place would otherwise wait for ever.
@@ -74,8 +74,19 @@ public:
     void Read(void* buffer, std::size_t bytes)
     {
         if (bytes == 0) return;
-        if (std::fread(buffer, 1, bytes, File) != bytes) throw std::runtime_error("Stream read error");
+        const std::size_t got = std::fread(buffer, 1, bytes, File);
+        if (got != bytes) {
+            const int error = std::ferror(File) ? errno : 0;
+            ReadError("it ends at byte " + std::to_string(Position + static_cast<int64_t>(got)) + ", " +
+                      std::to_string(bytes - got) + " bytes short" + (error ? std::string(" (") + std::strerror(error) + ")" : ""));
+        }
         Position += static_cast<int64_t>(bytes);
+    }
+
+    // The platform's read error, with the file it happened in.
+    [[noreturn]] void ReadError(const std::string& why) const
+    {
+        throw std::runtime_error("Stream read error on " + Quoted(Path) + ": " + why);
     }
 
     int64_t Size = 0;
@@ -89,6 +100,7 @@ private:
         throw std::runtime_error("Cannot open file " + Quoted(path) + ". " + std::strerror(error));
     }
 
+    fs::path Path;
     std::FILE* File = nullptr;
 };
 
@@ -330,6 +342,10 @@ void TEvaluation::Load()
         const fs::path coePath = FilePath(".coe");
         {
             TInputFile file(coePath);
+            // Checked before the first read, so that the message can say what is wrong.
+            if (file.Size < 4 * WeightCount())
+                file.ReadError("it is " + std::to_string(file.Size) + " bytes long, but the weights alone take " +
+                               std::to_string(4 * WeightCount()) + " bytes");
             int value = 0;
             for (std::size_t p = 0; p < Patterns.size(); ++p) {
                 const TPattern& pattern = *Patterns[p];
@@ -354,7 +370,9 @@ void TEvaluation::Load()
                 }
             }
             const int64_t tail = file.Size - file.Position;
-            if (tail % 4 != 0) throw std::runtime_error("Stream read error");
+            if (tail % 4 != 0)
+                file.ReadError("the " + std::to_string(tail) + " bytes after the weights are no whole number of "
+                               "4-byte disc-term values");
             if (tail / 4 > MaxDiscTermValues)
                 throw std::runtime_error("Coefficient file " + Quoted(coePath) + " holds " + std::to_string(tail / 4) +
                                          " disc-term values after its weights; at most " +

@@ -290,11 +290,12 @@ void TBook::LoadFromFile()
     in.Size = size;
     try {
         LoadTree(in);
-    } catch (const TFormatError& e) {
-        throw std::runtime_error("The book file " + file.string() + " is damaged: " + e.what());
     } catch (const std::runtime_error& e) {
         if (f.bad()) throw std::runtime_error("Cannot read the book file " + file.string() + ": " + e.what());
-        throw;
+        // A format error or a link without its target: either way the file is at fault.
+        throw std::runtime_error("The book file " + file.string() + " is damaged: " + e.what());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("The book file " + file.string() + " could not be loaded: " + e.what());
     }
 }
 

@@ -332,23 +332,26 @@ TEST_F(EvaluationFiles, CoefficientFileErrors)
     WriteAll();
     const auto good = ReadBytes(Coe());
     const std::size_t weights = 4 * Source->WeightCount();
+    // The read error names the file and says what is wrong with it.
+    const std::string readError = "Stream read error on \"" + Coe().string() + "\": ";
+    const std::string shortOf = " bytes long, but the weights alone take " + std::to_string(weights) + " bytes";
     struct Case {
         std::size_t size;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
-        {weights - 4, "Stream read error"}, // short of its weights
-        {weights - 1, "Stream read error"},
-        {0, "Stream read error"},
-        {weights + 2, "Stream read error"}, // a tail of 2 bytes
-        {weights + 7, "Stream read error"},
+        {weights - 4, "it is " + std::to_string(weights - 4) + shortOf},
+        {weights - 1, "it is " + std::to_string(weights - 1) + shortOf},
+        {0, "it is 0" + shortOf},
+        {weights + 2, "the 2 bytes after the weights are no whole number of 4-byte disc-term values"},
+        {weights + 7, "the 7 bytes after the weights are no whole number of 4-byte disc-term values"},
     };
     for (const Case& c : cases) {
         auto bytes = good;
         bytes.resize(c.size);
         WriteBytes(Coe(), bytes);
         auto fresh = TinyShell();
-        EXPECT_EQ(LoadError(*fresh), c.error) << c.size;
+        EXPECT_EQ(LoadError(*fresh), readError + c.error) << c.size;
     }
 
     // A weight or disc term that is no number, or too large for an Integer.

@@ -394,24 +394,34 @@ TEST_F(BookDisk, MissingBooksFolder)
     EXPECT_TRUE(fs::is_empty(dir)); // nothing made
 }
 
+// Every load error names the file, whatever part of the loading finds it.
 TEST_F(BookDisk, DamagedFileIsReportedAndLeftAlone)
 {
     fs::create_directories("books/d");
-    const Bytes bad = {1, 0, 0, 0, 0x54, 0x01, 0, 0, 1, 0, 0};
-    WriteAll("books/d/d.boo", bad);
-    TBook book("d", 8, 8, false, nullptr);
-    Learn(book, 1, 6);
-    const Bytes before = book.SaveToBuffer();
-    try {
-        book.LoadFromFile();
-        FAIL() << "loaded";
-    } catch (const std::runtime_error& e) {
-        const std::string m = e.what();
-        EXPECT_NE(m.find("books/d/d.boo is damaged"), std::string::npos) << m;
-        EXPECT_NE(m.find("ends in the middle of a count"), std::string::npos) << m;
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* fault;
+    } cases[] = {
+        {"ends early", {1, 0, 0, 0, 0x54, 0x01, 0, 0, 1, 0, 0}, "ends in the middle of a count"},
+        {"link without target", Cat({I32(1), I32(562)}), "Fatal Error : Link not found in CreateLinks2"},
+    };
+    for (const auto& c : cases) {
+        WriteAll("books/d/d.boo", c.bytes);
+        TBook book("d", 8, 8, false, nullptr);
+        Learn(book, 1, 6);
+        const Bytes before = book.SaveToBuffer();
+        try {
+            book.LoadFromFile();
+            ADD_FAILURE() << c.name << ": loaded";
+        } catch (const std::runtime_error& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find("The book file books/d/d.boo is damaged: "), std::string::npos) << c.name << ": " << m;
+            EXPECT_NE(m.find(c.fault), std::string::npos) << c.name << ": " << m;
+        }
+        EXPECT_EQ(book.SaveToBuffer(), before) << c.name;
+        EXPECT_EQ(ReadAll("books/d/d.boo"), c.bytes) << c.name;
     }
-    EXPECT_EQ(book.SaveToBuffer(), before);
-    EXPECT_EQ(ReadAll("books/d/d.boo"), bad);
 }
 
 // A huge file is read only as far as its first fault: a good tree with a
