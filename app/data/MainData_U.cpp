@@ -1,15 +1,17 @@
 #include "MainData_U.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QWidget>
 
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "CaptionIds.h"
 #include "DataRules.h"
@@ -75,11 +77,44 @@ void CheckSchema(const QString& connection, const QString& file, const QString& 
         Fail(QString("\"%1\" in %2 is not usable: %3").arg(file, directory, problems.join("; ")));
 }
 
+// The message for a name under which no database file stands: nothing at
+// all, or something else (a folder, a pipe, a link that leads nowhere).
+// Empty for a regular file or a link to one.
+QString NoDatabaseFileThere(const QString& file, const QString& directory)
+{
+    namespace fs = std::filesystem;
+    const fs::path p(QFile::encodeName(QDir(directory).filePath(file)).toStdString());
+    std::error_code ec;
+    QString there;
+    switch (fs::status(p, ec).type()) {
+    case fs::file_type::regular: return {};
+    case fs::file_type::not_found: {
+        std::error_code ignored;
+        if (!fs::is_symlink(fs::symlink_status(p, ignored)))
+            return QString("The database \"%1\" is missing from %2").arg(file, directory);
+        there = QString("a link to %1, which does not exist").arg(QFile::decodeName(fs::read_symlink(p, ignored).c_str()));
+        break;
+    }
+    case fs::file_type::directory: there = QStringLiteral("a directory"); break;
+    case fs::file_type::fifo: there = QStringLiteral("a named pipe"); break;
+    case fs::file_type::socket: there = QStringLiteral("a socket"); break;
+    case fs::file_type::block: there = QStringLiteral("a block device"); break;
+    case fs::file_type::character: there = QStringLiteral("a character device"); break;
+    case fs::file_type::none:
+        return QString("The database \"%1\" in %2 cannot be examined: %3")
+            .arg(file, directory, QString::fromStdString(ec.message()));
+    default: there = QStringLiteral("no regular file"); break;
+    }
+    return QString("The database \"%1\" in %2 is %3, not a database file").arg(file, directory, there);
+}
+
 void OpenDatabase(const QString& connection, const QString& file, const QString& directory, bool readOnly)
 {
     const QString path = QDir(directory).filePath(file);
-    // The driver would create a missing file as an empty database.
-    if (!QFileInfo(path).isFile()) Fail(QString("The database \"%1\" is missing from %2").arg(file, directory));
+    // The driver would create a missing file as an empty database; whatever
+    // else stands in a file's place is named for what it is.
+    const QString unfit = NoDatabaseFileThere(file, directory);
+    if (!unfit.isEmpty()) Fail(unfit);
     if (QSqlDatabase::contains(connection))
         Fail(QString("The database connection %1 is already open").arg(connection));
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);

@@ -2,12 +2,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "GlobalModule_U.h"
@@ -325,6 +328,43 @@ TEST(MainData, UnusableDataGivesOneClearError)
     delete GlobalModule;
     delete MainData;
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+// Something else in a database file's place is named for what it is, not
+// called missing, and is left as it was.
+TEST(MainData, WhatStandsInPlaceOfADatabaseIsNamed)
+{
+    const struct {
+        const char* Case;
+        std::function<bool(const QString& path)> Make;
+        const char* There;
+    } cases[] = {
+        {"directory", [](const QString& path) { return QDir().mkdir(path); }, "a directory"},
+        {"named pipe", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "a named pipe"},
+        {"link that leads nowhere", [](const QString& path) { return QFile::link("gone.qdb", path); },
+         "a link to gone.qdb, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        for (const char* file : {"Kelvaris.qdb", "Languages.qdb", "Skins.qdb"}) {
+            SCOPED_TRACE(std::string(c.Case) + " as " + file);
+            TDataDir data;
+            const QString path = data.File(file);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(c.Make(path));
+            try {
+                CreateDataModules(*QCoreApplication::instance());
+                ADD_FAILURE() << "opened";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), QString("The database \"%1\" in %2 is %3, not a database file")
+                                        .arg(file, data.Path(), c.There)
+                                        .toStdString());
+            }
+            EXPECT_EQ(MainData, nullptr);
+            EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+            EXPECT_FALSE(QFileInfo(path).isFile()) << "a file was made in its place";
+        }
+    }
 }
 
 // Values the program cannot use are refused at start-up with one message
