@@ -20,6 +20,12 @@ constexpr double MinHashBigness = 10.0;
 constexpr double MaxHashBigness = 28.0;
 bool IsValidHashBigness(double bigness);
 
+// SKINS.FACTOR, the stone picture's size in percent of a square. Stone
+// pictures keep a transparent margin round the disc, so above 100 is usual;
+// outside this range discs vanish or pictures grow beyond any screen.
+constexpr int MinStoneFactor = 10;
+constexpr int MaxStoneFactor = 200;
+
 // Board kinds an ENGINES row may name.
 bool IsValidBoardType(int boardType);
 

@@ -591,14 +591,15 @@ std::optional<TSkinRecord> TMainData::SearchSkin(int skinId)
 {
     qrySearchSkin->bindValue(":SKIN_ID", skinId);
     Exec(*qrySearchSkin, SkinsFile);
-    std::optional<TSkinRecord> r;
-    if (qrySearchSkin->next()) {
-        const QSqlRecord rec = qrySearchSkin->record();
-        r = TSkinRecord{rec.value("ID").toInt(),     rec.value("NAME").toString(), rec.value("BOARD_SKIN_ID").toInt(),
-                        rec.value("STONES_ID").toInt(), rec.value("SKIN").toByteArray(), rec.value("FACTOR").toInt()};
-    }
+    const bool found = qrySearchSkin->next();
+    const QSqlRecord rec = found ? qrySearchSkin->record() : QSqlRecord();
     qrySearchSkin->finish();
-    return r;
+    if (!found) return std::nullopt;
+    // The stones are scaled by it: 0 draws no discs, 100000 takes gigabytes.
+    RequireWhole(SkinsFile, "SKINS", QString(" of row %1").arg(Shown(rec.value("ID"))), "FACTOR", rec.value("FACTOR"),
+                 MinStoneFactor, MaxStoneFactor);
+    return TSkinRecord{rec.value("ID").toInt(),        rec.value("NAME").toString(), rec.value("BOARD_SKIN_ID").toInt(),
+                       rec.value("STONES_ID").toInt(), rec.value("SKIN").toByteArray(), rec.value("FACTOR").toInt()};
 }
 
 std::optional<TBoardSkinRecord> TMainData::SearchBoardSkins(int boardSkinId)

@@ -116,6 +116,44 @@ TEST_F(ProgramSkin, DamagedSkinIsAnErrorAndChangesNothing)
     EXPECT_EQ(GlobalModule, nullptr);
 }
 
+// A stone size no skin can be drawn with fails the skin's load, program
+// skin and board alike, with a message naming the row and the value.
+TEST_F(ProgramSkin, StoneFactorOutsideItsRangeIsRefused)
+{
+    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; }")));
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+    const struct {
+        const char* Stored;
+        const char* Shown;
+    } bad[] = {{"0", "0"},     {"-50", "-50"},         {"9", "9"},   {"201", "201"},
+               {"100000", "100000"}, {"'big'", "\"big\""}, {"1.5", "1.5"}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.Stored);
+        Data.Exec("Skins.qdb", std::string("UPDATE SKINS SET FACTOR = ") + b.Stored + " WHERE ID = 1");
+        const std::string message = std::string("Skins.qdb: SKINS.FACTOR of row 1 is ") + b.Shown +
+                                    "; it must be a whole number from 10 to 200";
+        TMainData md;
+        try {
+            TGlobalModule gm(md);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(qApp->styleSheet(), Before);
+        try {
+            md.SearchSkin(1);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+    for (int good : {10, 108, 200}) {
+        Data.Exec("Skins.qdb", "UPDATE SKINS SET FACTOR = " + std::to_string(good) + " WHERE ID = 1");
+        TMainData md;
+        EXPECT_EQ(md.SearchSkin(1)->Factor, good);
+    }
+}
+
 namespace {
 
 QImage Decode(const QByteArray& bytes, const char* format, const std::string& what)

@@ -403,8 +403,7 @@ int FillSkins(TDatabase& db, const fs::path& dir)
         const auto name = ini.find("name");
         if (name == ini.end()) Fail(iniFile.string(), "has no name=");
         CheckText(iniFile.string() + ": name", name->second, 30);
-        // Stone pictures may carry a transparent margin, so above 100 is fine.
-        const int factor = IniInt(ini, iniFile, "factor", 10, 200);
+        const int factor = IniInt(ini, iniFile, "factor", MinStoneFactor, MaxStoneFactor);
         const int animation = IniInt(ini, iniFile, "animation", 0, 1);
         const int shadows = IniInt(ini, iniFile, "shadows", 0, 1);
 

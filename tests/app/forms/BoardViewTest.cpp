@@ -464,6 +464,12 @@ TEST_F(BoardView, AFailedSkinLoadKeepsTheSkinItHad)
     view.ResizeBoard(300, 300, true);
     const qint64 key = view.BoardPicture.cacheKey();
     EXPECT_THROW(view.LoadSkin(BoardType8x8, 9999), std::runtime_error);
+    const double factor = view.StoneFactor;
+    const std::string shipped = Data.Value("Skins.qdb", "SELECT FACTOR FROM SKINS WHERE ID = 1");
+    Data.Exec("Skins.qdb", "UPDATE SKINS SET FACTOR = 100000 WHERE ID = 1");
+    EXPECT_THROW(view.LoadSkin(BoardType8x8, 1), std::runtime_error);
+    EXPECT_EQ(view.StoneFactor, factor);
+    Data.Exec("Skins.qdb", "UPDATE SKINS SET FACTOR = " + shipped + " WHERE ID = 1");
     Data.Exec("Skins.qdb", "UPDATE BOARD_SKINS SET BOARD_8x8 = x'00112233'");
     EXPECT_THROW(view.LoadSkin(BoardType8x8, 1), std::runtime_error);
     EXPECT_EQ(view.BoardPicture.cacheKey(), key);
