@@ -25,24 +25,47 @@ TRect DefaultBounds(const TRect& workArea)
     return r;
 }
 
+namespace {
+
+// Pixels that r and s share; 0 when they do not meet.
+long long SharedArea(const TRect& r, const TRect& s)
+{
+    if (r.Width <= 0 || r.Height <= 0) return 0;
+    const long long left = std::max<long long>(r.Left, s.Left);
+    const long long right = std::min<long long>(0LL + r.Left + r.Width, 0LL + s.Left + s.Width);
+    const long long top = std::max<long long>(r.Top, s.Top);
+    const long long bottom = std::min<long long>(0LL + r.Top + r.Height, 0LL + s.Top + s.Height);
+    return left < right && top < bottom ? (right - left) * (bottom - top) : 0;
+}
+
+} // namespace
+
 bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens)
 {
-    if (r.Width <= 0 || r.Height <= 0) return true;
-    for (const TRect& s : screens) {
-        const long left = std::max<long>(r.Left, s.Left);
-        const long right = std::min<long>(long{r.Left} + r.Width, long{s.Left} + s.Width);
-        const long top = std::max<long>(r.Top, s.Top);
-        const long bottom = std::min<long>(long{r.Top} + r.Height, long{s.Top} + s.Height);
-        if (left < right && top < bottom) return false;
-    }
+    for (const TRect& s : screens)
+        if (SharedArea(r, s) > 0) return false;
     return true;
 }
 
 TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens)
 {
     if (stored == TRect{}) return DefaultBounds(workArea);
-    if (WhollyOffScreen(stored, screens)) return DefaultBounds(workArea);
-    return stored;
+    const TRect* home = nullptr;
+    long long most = 0;
+    for (const TRect& s : screens) {
+        const long long shared = SharedArea(stored, s);
+        if (shared > most) {
+            most = shared;
+            home = &s;
+        }
+    }
+    if (!home) return DefaultBounds(workArea);
+    TRect r = stored;
+    r.Width = std::min(r.Width, home->Width);
+    r.Height = std::min(r.Height, home->Height);
+    r.Left = std::clamp(r.Left, home->Left, home->Left + home->Width - r.Width);
+    r.Top = std::clamp(r.Top, home->Top, home->Top + home->Height - r.Height);
+    return r;
 }
 
 TRect BoardPanelBounds(const TRect& area)

@@ -21,9 +21,12 @@ TRect DefaultBounds(const TRect& workArea);
 // True when r shares no pixel with any of the screens.
 bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens);
 
-// The stored bounds, or the defaults of the work area when all four values
-// are 0 or when the stored rectangle lies wholly off every screen (a window
-// saved on a screen that is gone).
+// The stored bounds fitted into the screen that holds most of them: no
+// larger than its available area and moved inside it, so that a size saved
+// on a larger screen, or written by hand, never reaches past the screen.
+// The defaults of the work area when all four values are 0 or when the
+// stored rectangle lies wholly off every screen (a window saved on a screen
+// that is gone).
 TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens);
 
 // Room the coordinate labels take above and left of the board panel, and

@@ -437,6 +437,10 @@ TEST_F(WindowTest, BoundsRestoredFromTheSettingsRow)
         {"none stored", "0, 0, 0, 0", QRect(472, 108, 656, 684)},
         {"only left 0", "0, 40, 700, 600", QRect(0, 40, 700, 600)},
         {"wholly off the screen", "2000, 100, 700, 600", QRect(472, 108, 656, 684)},
+        // Fitted into the screen, and the fitted bounds are what is saved.
+        {"as large as 16 bits hold", "0, 0, 32767, 32767", QRect(0, 0, 1600, 900)},
+        {"from a larger screen", "100, 50, 3840, 2160", QRect(0, 0, 1600, 900)},
+        {"partly off the screen", "1200, 500, 700, 600", QRect(900, 300, 700, 600)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);

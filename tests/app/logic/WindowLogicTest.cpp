@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "BoardTypes.h"
@@ -16,6 +17,11 @@
 #include "WindowGeometry.h"
 
 using namespace kelvaris;
+
+namespace kelvaris {
+// Bounds in failures as left, top, width x height.
+void PrintTo(const TRect& r, std::ostream* os) { *os << r.Left << ", " << r.Top << ", " << r.Width << " x " << r.Height; }
+} // namespace kelvaris
 
 TEST(FormatTime, Table)
 {
@@ -110,16 +116,27 @@ TEST(WindowGeometry, RestoredBounds)
     } cases[] = {
         {"none stored", {0, 0, 0, 0}, defaults},
         {"only left 0", {0, 50, 700, 600}, {0, 50, 700, 600}},
-        {"partly off the screen", {1500, 800, 700, 600}, {1500, 800, 700, 600}},
+        {"inside the screen", {300, 200, 700, 600}, {300, 200, 700, 600}},
+        {"filling the screen", {0, 0, 1600, 900}, {0, 0, 1600, 900}},
+        {"partly off to the bottom right", {1500, 800, 700, 600}, {900, 300, 700, 600}},
+        {"partly off to the top left", {-200, -50, 700, 600}, {0, 0, 700, 600}},
+        {"as large as 16 bits hold", {0, 0, 32767, 32767}, {0, 0, 1600, 900}},
+        {"from a larger screen", {100, 50, 3840, 2160}, {0, 0, 1600, 900}},
+        {"wider only", {200, 100, 2000, 600}, {0, 100, 1600, 600}},
         {"on a screen that is gone", {1700, 100, 700, 600}, defaults},
         {"above the screen", {100, -700, 700, 600}, defaults},
         {"touching the right edge only", {1600, 0, 700, 600}, defaults},
         {"no size", {100, 100, 0, 0}, defaults},
+        {"negative size", {100, 100, -700, 600}, defaults},
     };
     for (const auto& c : cases) EXPECT_EQ(RestoredBounds(c.Stored, work, screens), c.Expected) << c.Case;
-    // A second screen to the right keeps the window that sits on it.
-    const std::vector<TRect> two{{0, 0, 1600, 900}, {1600, 0, 1280, 1024}};
+    // With a second screen to the right (with a task bar at its top) a window
+    // fits into the screen that holds most of it.
+    const std::vector<TRect> two{{0, 0, 1600, 900}, {1600, 30, 1280, 994}};
     EXPECT_EQ(RestoredBounds({1700, 100, 700, 600}, work, two), (TRect{1700, 100, 700, 600}));
+    EXPECT_EQ(RestoredBounds({1500, 0, 700, 600}, work, two), (TRect{1600, 30, 700, 600}));
+    EXPECT_EQ(RestoredBounds({1200, 0, 700, 600}, work, two), (TRect{900, 0, 700, 600}));
+    EXPECT_EQ(RestoredBounds({1700, 100, 3840, 2160}, work, two), (TRect{1600, 30, 1280, 994}));
 }
 
 TEST(WindowGeometry, BoardAndLabelsCentredInTheirPanel)
