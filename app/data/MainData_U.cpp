@@ -570,6 +570,20 @@ QString TMainData::GetCaption(int id)
     return text;
 }
 
+QString TMainData::MissingLanguageNotice()
+{
+    const int language = FieldInt("LANGUAGE_ID");
+    QSqlQuery q(QSqlDatabase::database(LanguageDB, false));
+    q.setForwardOnly(true);
+    q.prepare("SELECT 1 FROM LANGUAGE_CAPTIONS WHERE LANGUAGE_ID = :LANGUAGE_ID LIMIT 1");
+    q.bindValue(":LANGUAGE_ID", language);
+    Exec(q, LanguagesFile);
+    if (q.next()) return {};
+    return QString("%1 holds no captions in language %2 (USER_OPTIONS.LANGUAGE_ID); the program is shown in English.")
+        .arg(LanguagesFile)
+        .arg(language);
+}
+
 void TMainData::LocalizeComponent(QObject* component)
 {
     if (!component) return;

@@ -107,6 +107,9 @@ public:
     QString GetCaption(int id);
     // Gives component and every object below it the caption of its tag.
     void LocalizeComponent(QObject* component);
+    // What to tell the user when the settings row's language has no caption
+    // at all (every text then falls back to English); empty when it has.
+    QString MissingLanguageNotice();
 
     // Skin queries; an id without a row gives nothing (an empty list of frames).
     std::optional<TSkinRecord> SearchSkin(int skinId);

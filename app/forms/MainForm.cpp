@@ -23,6 +23,7 @@
 #include "GameKinds.h"
 #include "GlobalModule_U.h"
 #include "KelvarisApplication.h"
+#include "KelvarisMessage_U.h"
 #include "MainData_U.h"
 #include "OthelloEngine.h"
 #include "Patterns.h"
@@ -364,6 +365,9 @@ void TKelvarisForm::BuildOptionMenus()
 
 void TKelvarisForm::FormShow()
 {
+    // Said once, when the window is up: the captions fall back without a word.
+    if (const QString notice = MainData->MissingLanguageNotice(); !notice.isEmpty())
+        QTimer::singleShot(0, this, [this, notice] { ShowKelvarisMessage(this, notice); });
     InitWindow();
     NewGame();
     RefreshBoard();

@@ -367,6 +367,40 @@ TEST(MainData, WhatStandsInPlaceOfADatabaseIsNamed)
     }
 }
 
+// A language without a single caption is named; the program still opens.
+TEST(MainData, LanguageWithoutCaptionsIsNamed)
+{
+    const struct {
+        const char* Case;
+        std::string Sql;
+        int Language;
+        bool Missing;
+    } cases[] = {
+        {"English", "", 1, false},
+        {"German", "", 2, false},
+        {"Greek", "", 3, false},
+        {"no language 99", "", 99, true},
+        {"no language 0", "", 0, true},
+        {"Greek rows gone", "DELETE FROM LANGUAGE_CAPTIONS WHERE LANGUAGE_ID = 3", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TDataDir data;
+        if (!c.Sql.empty()) data.Exec("Languages.qdb", c.Sql);
+        data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = " + std::to_string(c.Language));
+        TMainData md;
+        const QString expected = c.Missing ? QString("Languages.qdb holds no captions in language %1 "
+                                                     "(USER_OPTIONS.LANGUAGE_ID); the program is shown in English.")
+                                                 .arg(c.Language)
+                                           : QString();
+        EXPECT_EQ(md.MissingLanguageNotice(), expected);
+        // The captions fall back to English.
+        EXPECT_EQ(md.GetCaption(2).toStdString(),
+                  data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 2 AND LANGUAGE_ID = " +
+                                                  std::to_string(c.Missing ? 1 : c.Language)));
+    }
+}
+
 // Values the program cannot use are refused at start-up with one message
 // that names the table, the column, the row and the value, instead of being
 // read as 0 or wrapped round.

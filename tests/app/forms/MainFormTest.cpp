@@ -407,6 +407,30 @@ TEST_F(WindowTest, LanguageSwitchChangesEveryCaptionAtOnce)
     EXPECT_EQ(Checked(Items(german.Languages1)), german.German1);
 }
 
+// A stored language without captions: the window opens in English and says
+// which language was not found, once.
+TEST_F(WindowTest, UnknownStoredLanguageIsSaidOnceAndTheWindowOpensInEnglish)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 99");
+    const QStringList shown = CollectMessages([this] {
+        ShowWindow();
+        QTest::qWait(50);
+        // Later work that looks captions up says nothing more.
+        Window->action_KelvarisObserves->trigger();
+        Window->Animation1->trigger();
+        QTest::qWait(50);
+    });
+    ASSERT_EQ(shown.size(), 1) << Text(shown.join(" | "));
+    EXPECT_EQ(shown[0], "Languages.qdb holds no captions in language 99 (USER_OPTIONS.LANGUAGE_ID); the program is "
+                        "shown in English.");
+    TKelvarisForm& w = *Window;
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(w.MainGame);
+    EXPECT_EQ(w.menu_Game->title().toStdString(),
+              Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 2 AND LANGUAGE_ID = 1"));
+    EXPECT_EQ(Setting("LANGUAGE_ID"), "99");
+}
+
 TEST_F(WindowTest, SkinSwitchChangesStyleSheetAndBoardPictures)
 {
     if (Items(ShowWindow().popupSkins).size() < 2) GTEST_SKIP() << "fewer than two skins built";
