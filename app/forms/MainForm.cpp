@@ -366,8 +366,11 @@ void TKelvarisForm::BuildOptionMenus()
 void TKelvarisForm::FormShow()
 {
     // Said once, when the window is up: the captions fall back without a word.
-    if (const QString notice = MainData->MissingLanguageNotice(); !notice.isEmpty())
-        QTimer::singleShot(0, this, [this, notice] { ShowKelvarisMessage(this, notice); });
+    // Posted as the show ends, also a failed one; posted earlier, the pump of
+    // the evaluation's load would open it in the middle of the build.
+    TFinally sayMissingLanguage{[this, notice = MainData->MissingLanguageNotice()] {
+        if (!notice.isEmpty()) QTimer::singleShot(0, this, [this, notice] { ShowKelvarisMessage(this, notice); });
+    }};
     InitWindow();
     NewGame();
     RefreshBoard();
