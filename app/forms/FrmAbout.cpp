@@ -11,6 +11,7 @@
 #include "CaptionIds.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -66,6 +67,7 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     connect(spSkinButton1, &QPushButton::clicked, this, &TFrmAboutForm::spSkinButton1Click);
     column->addWidget(spSkinButton1, 0, Qt::AlignRight);
     row->addLayout(column, 1);
+    SkinFrame = new TSkinFrame(this, {});
     // Localised before the first show, so that the box is centred at its
     // final size.
     if (MainData) MainData->LocalizeComponent(this);

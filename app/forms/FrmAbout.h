@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace kelvaris {
 
+class TSkinFrame;
+
 class TFrmAboutForm : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
     QLabel* spSkinLinkLabel1 = nullptr;
     QLabel* spSkinLinkLabel2 = nullptr;
     QPushButton* spSkinButton1 = nullptr;
+    TSkinFrame* SkinFrame = nullptr;
 
     void spSkinButton1Click() { done(1); }
 

@@ -12,6 +12,7 @@
 #include "GameInfo.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -65,6 +66,8 @@ TFrmBookLearning::TFrmBookLearning(QWidget* owner) : QDialog(owner)
     main->addWidget(imgPicture, 0, Qt::AlignTop);
     main->addLayout(right, 1);
     setMinimumWidth(360);
+    // Its close button is a Cancel.
+    SkinFrame = new TSkinFrame(this, {.Close = true});
 
     // FormCreate
     SetGaugeText(prgBookLearning, Caption(69));

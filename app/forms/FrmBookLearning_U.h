@@ -11,6 +11,7 @@ class QPushButton;
 namespace kelvaris {
 
 class TGameInfo;
+class TSkinFrame;
 
 class TFrmBookLearning : public QDialog {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     QProgressBar* prgBookLearning = nullptr;
     QProgressBar* prgGames = nullptr;
     QPushButton* bsSkinButton1 = nullptr;
+    TSkinFrame* SkinFrame = nullptr;
 
     // Cancel: the learning stops at its next check and the book is not
     // saved; the dialog stays until the learning's end frees it.

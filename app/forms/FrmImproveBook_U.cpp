@@ -21,6 +21,7 @@
 #include "GameInfo.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
+#include "SkinFrame.h"
 #include "OthelloEngine.h"
 
 namespace kelvaris {
@@ -95,6 +96,7 @@ TFrmImproveBook::TFrmImproveBook(QWidget* owner) : QDialog(owner)
     main->addWidget(imgPicture, 0, Qt::AlignTop);
     main->addLayout(right, 1);
     setMinimumWidth(420);
+    SkinFrame = new TSkinFrame(this, {.Close = true});
 
     connect(rgGamesCountButtons, &QButtonGroup::idClicked, this, &TFrmImproveBook::rgGamesCountClick);
     connect(edtGamesCount, &QSpinBox::valueChanged, this, &TFrmImproveBook::edtGamesCountChange);

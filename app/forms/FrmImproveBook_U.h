@@ -19,6 +19,7 @@ namespace kelvaris {
 
 class TGameInfo;
 class TBook;
+class TSkinFrame;
 
 class TFrmImproveBook : public QDialog {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
     QProgressBar* prgGames = nullptr;
     QPushButton* spBtnStart = nullptr;
     QPushButton* bsSkinButton1 = nullptr;
+    TSkinFrame* SkinFrame = nullptr;
 
     void ResetGauges();
     void rgGamesCountClick(int item);

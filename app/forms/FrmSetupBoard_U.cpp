@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -12,6 +13,7 @@
 #include "BoardForm_U.h"
 #include "CaptionIds.h"
 #include "MainData_U.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -72,13 +74,19 @@ TFrmSetupBoard::TFrmSetupBoard(QWidget* parent) : QDialog(parent)
 
     spSkinPanel2 = new QFrame(this);
     spSkinPanel2->setObjectName("spSkinPanel2");
-    spSkinPanel2->setGeometry(0, 0, 401, 412);
+    spSkinPanel2->setFixedSize(401, 412);
     spPaintPanel = new QFrame(spSkinPanel2);
     spPaintPanel->setObjectName("spPaintPanel");
     spPaintPanel->setGeometry(16, 16, 369, 369);
     spSkinPanel1 = new QFrame(this);
     spSkinPanel1->setObjectName("spSkinPanel1");
-    spSkinPanel1->setGeometry(401, 0, 193, 412);
+    spSkinPanel1->setFixedSize(193, 412);
+    // The two panels side by side in the client area of the frame.
+    auto* panels = new QHBoxLayout(this);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(0);
+    panels->addWidget(spSkinPanel2);
+    panels->addWidget(spSkinPanel1);
 
     spStones = new TRadioGroup("Disc Color", {"Black", "White", "Empty"}, spSkinPanel1);
     spStones->setObjectName("spStones");
@@ -113,6 +121,7 @@ TFrmSetupBoard::TFrmSetupBoard(QWidget* parent) : QDialog(parent)
     connect(spSkinButton1, &QPushButton::clicked, this, [this] { spSkinButton1Click(); });
     connect(spSkinButton2, &QPushButton::clicked, this, [this] { spSkinButton2Click(); });
     spStonesClick();
+    spKelvarisSkin = new TSkinFrame(this, {.Magnetic = 4, .BlendMenus = true});
 }
 
 TFrmSetupBoard::~TFrmSetupBoard() = default;

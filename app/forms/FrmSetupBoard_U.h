@@ -20,6 +20,7 @@ namespace kelvaris {
 
 class TBoardForm;
 class TGameInfo;
+class TSkinFrame;
 
 // A titled group of radio buttons with one item selected, its items
 // replaceable as texts.
@@ -63,6 +64,8 @@ public:
     QPushButton* spSkinButton3 = nullptr;
     QPushButton* spSkinButton1 = nullptr;
     QPushButton* spSkinButton2 = nullptr;
+    // Not sizeable, no caption buttons, snapping to the screen edges.
+    TSkinFrame* spKelvarisSkin = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include "CaptionIds.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -39,6 +40,8 @@ TKelvarisMessage::TKelvarisMessage(QWidget* owner)
     connect(OkButton, &QPushButton::clicked, this, [this] { done(1); });
     column->addWidget(OkButton, 0, Qt::AlignHCenter);
     row->addLayout(column, 1);
+    // Neither sizeable nor any caption button.
+    SkinFrame = new TSkinFrame(this, {});
 }
 
 void TKelvarisMessage::showEvent(QShowEvent* event)

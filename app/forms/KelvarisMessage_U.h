@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace kelvaris {
 
+class TSkinFrame;
+
 class TKelvarisMessage : public QDialog {
     Q_OBJECT
 public:
@@ -15,6 +17,7 @@ public:
 
     QLabel* spMessage = nullptr;
     QPushButton* OkButton = nullptr;
+    TSkinFrame* SkinFrame = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

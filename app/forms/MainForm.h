@@ -44,6 +44,7 @@ class TGameInfo;
 class TOthelloEngine;
 class TProgressBarGauge;
 class TRollPanel;
+class TSkinFrame;
 class TThreadedEngine;
 
 // The work area and the screens the window may be placed on.
@@ -271,6 +272,7 @@ public:
     QTimer* TimeTimer = nullptr;
     QTimer* SearchTimer = nullptr;
     QTimer* LabelTimer = nullptr;
+    TSkinFrame* spKelvarisSkin = nullptr; // the skinned frame: caption bar, border, menus
 
 protected:
     void showEvent(QShowEvent* event) override;

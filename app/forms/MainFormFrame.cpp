@@ -32,6 +32,7 @@
 #include "MainForm.h"
 #include "OthelloEngine.h"
 #include "RollPanel.h"
+#include "SkinFrame.h"
 #include "SplashScreen_U.h"
 
 namespace kelvaris {
@@ -189,6 +190,13 @@ void TKelvarisForm::CreateFrame()
     column->addWidget(StatStatusBar2);
 
     setCentralWidget(central);
+
+    // The skinned frame in place of the desktop's; the menus exist by now.
+    spKelvarisSkin = new TSkinFrame(this, {.SystemMenu = true, .Minimize = true, .Maximize = true, .RollUp = true,
+                                           .Close = true, .Sizeable = true, .Magnetic = 4, .BlendMenus = true});
+    connect(spKelvarisSkin, &TSkinFrame::ChangeSkinData, this, [this] {
+        spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
+    });
 }
 
 void TKelvarisForm::InitWindow()
@@ -208,7 +216,7 @@ void TKelvarisForm::InitWindow()
     // as they are written back at the end.
     move(r.Left, r.Top);
     resize(r.Width, r.Height);
-    if (MainData->FieldInt("FORM_MAXIMIZED") == 1) setWindowState(windowState() | Qt::WindowMaximized);
+    if (MainData->FieldInt("FORM_MAXIMIZED") == 1) spKelvarisSkin->Maximize();
     pnlGameInformations->SetRolledUp(MainData->FieldInt("GAME_INFO_SHOWN") == 0);
 }
 
@@ -323,13 +331,15 @@ void TKelvarisForm::FormDestroy()
         // One write: a commit per field waited for the disk six times, which
         // on a busy disk kept the process alive a second after the window went.
         std::vector<std::pair<QString, int>> state;
-        if (isMaximized()) {
+        if (spKelvarisSkin->IsMaximized()) {
             state = {{"FORM_MAXIMIZED", 1}};
         } else {
-            state = {{"FORM_LEFT", x()},
-                     {"FORM_TOP", y()},
-                     {"FORM_HEIGHT", height()},
-                     {"FORM_WIDTH", width()},
+            // A rolled-up window keeps its unrolled height.
+            const QRect r = spKelvarisSkin->NormalGeometry();
+            state = {{"FORM_LEFT", r.x()},
+                     {"FORM_TOP", r.y()},
+                     {"FORM_HEIGHT", r.height()},
+                     {"FORM_WIDTH", r.width()},
                      {"FORM_MAXIMIZED", 0}};
         }
         state.emplace_back("GAME_INFO_SHOWN", pnlGameInformations->RolledUp() ? 0 : 1);

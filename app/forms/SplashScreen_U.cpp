@@ -8,6 +8,7 @@
 #include "CaptionIds.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -39,6 +40,8 @@ TSplashScreen::TSplashScreen()
     column->addWidget(picture, 1);
     column->addSpacing(12);
     column->addWidget(spSkinLabel1);
+    SkinFrame = new TSkinFrame(this, {});
+    // Centred at its size in the frame.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - rect().center());

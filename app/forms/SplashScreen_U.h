@@ -8,6 +8,8 @@ class QLabel;
 
 namespace kelvaris {
 
+class TSkinFrame;
+
 class TSplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +18,7 @@ public:
 
     QLabel* spSkinLabel1 = nullptr; // "The program is loading. Please wait..."
     QLabel* spSkinLabel2 = nullptr; // "Welcome to Kelvaris"
+    TSkinFrame* SkinFrame = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

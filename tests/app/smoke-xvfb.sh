@@ -76,8 +76,9 @@ sleep 0.3
 xdotool key Return
 sleep 1.5
 
-# Game menu by a click at its place on the menu bar, then Quit.
-xdotool mousemove --window "$window" 20 12 click 1
+# Game menu by a click at its place on the menu bar, below the skinned
+# caption bar (5 + 26 pixels in the default skin), then Quit.
+xdotool mousemove --window "$window" 20 44 click 1
 sleep 0.7
 xdotool key Down Down Return
 for _ in $(seq 1 120); do

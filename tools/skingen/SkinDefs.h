@@ -71,11 +71,27 @@ struct UiPalette {
     const char* tooltipText;
 };
 
+// The window frame the program draws in place of the desktop's: its sizes in
+// pixels and its colours, as #rrggbb or rgba() texts.
+struct FrameLook {
+    int border;
+    int caption;             // height of the caption bar
+    const char* light;       // border, lit top and left sides
+    const char* dark;        // border, shaded right and bottom sides
+    const char* captionTop;  // caption bar gradient
+    const char* captionBottom;
+    const char* captionText; // caption and button glyphs
+    const char* buttonHover;
+    const char* buttonPressed;
+    const char* closeHover;
+};
+
 struct SkinDef {
     SkinInfo info;
     BoardLook board;
     StoneLook stones;
     UiPalette ui;
+    FrameLook frame;
 };
 
 const SkinDef& skinDef(const std::string& key);
@@ -87,6 +103,6 @@ QImage withCutCorners(const BoardLook& look, QImage square10);
 QImage drawFlipFrame(const StoneLook& look, int index);
 QImage drawFlipShadow(const StoneLook& look, int index);
 QImage drawRestShadow(const StoneLook& look);
-QString buildStyleSheet(const UiPalette& ui);
+QString buildStyleSheet(const UiPalette& ui, const FrameLook& frame);
 
 } // namespace skingen

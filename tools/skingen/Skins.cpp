@@ -38,7 +38,10 @@ std::vector<SkinDef> makeSkins()
          "#2f6b43", "#1d4a2c", "#f3ead2", "#fbf7ec", "#2a2418",
          "#fdf9ef", "#e3d6b8", "#ffffff", "#efe3c6", "#2a2418", "#fffdf7", "#2a2418",
          "#3a7f52", "#24583a", "#f8f1de", "#143321", "#b8f5c6", "#fbf6e8", "#e0d2b0", "#1f6fb5",
-         "#fffbe8", "#2a2418"}});
+         "#fffbe8", "#2a2418"},
+        // A mahogany frame around a deep green caption.
+        {5, 26, "#8a5a36", "#3b1c0c", "#2f6b43", "#163d26", "#f8f1de", "rgba(255, 255, 255, 45)",
+         "rgba(0, 0, 0, 60)", "#c0392b"}});
 
     // Midnight: blue slate under a lamp, brushed metal corners, obsidian and pearl.
     skins.push_back(SkinDef{
@@ -53,7 +56,10 @@ std::vector<SkinDef> makeSkins()
          "#1d2532", "#121821", "#cfd8e4", "#1b222d", "#d5dde8",
          "#2c3747", "#222b38", "#35445a", "#2a3546", "#e1e8f1", "#10151c", "#d5dde8",
          "#263142", "#1c2532", "#7fe3ef", "#0a0e14", "#5fe3f0", "#d7dfe9", "#aebbcb", "#5cc9f5",
-         "#222b38", "#d5dde8"}});
+         "#222b38", "#d5dde8"},
+        // A thin frame of dark metal, the caption in cyan.
+        {4, 24, "#4a5a70", "#06090d", "#2c3747", "#121821", "#7fe3ef", "rgba(127, 227, 239, 40)",
+         "rgba(0, 0, 0, 80)", "#b8323a"}});
 
     // Cherrywood: a warm wood dark enough for the yellow analysis figures,
     // light maple inlaid in the cut corners, slate and shell stones.
@@ -69,7 +75,10 @@ std::vector<SkinDef> makeSkins()
          "#6a4328", "#4a2c19", "#f7e8d0", "#fffcf6", "#2f2217",
          "#fffdf9", "#eadcc6", "#ffffff", "#f3e6d0", "#2f2217", "#ffffff", "#2f2217",
          "#b8824f", "#93603a", "#fff6e8", "#2a1b10", "#ffc46b", "#fffaf1", "#e8d7bd", "#1d63a8",
-         "#fff8ea", "#2f2217"}});
+         "#fff8ea", "#2f2217"},
+        // A broad cherry frame and a warm wood caption.
+        {6, 28, "#c08a58", "#4a2c19", "#a4622f", "#6a4328", "#fff6e8", "rgba(255, 246, 232, 50)",
+         "rgba(0, 0, 0, 60)", "#b03a2e"}});
 
     return skins;
 }
@@ -163,7 +172,7 @@ QImage flipShadow(const std::string& key, int index) { return drawFlipShadow(ski
 QString styleSheet(const std::string& key)
 {
     const SkinDef& skin = skinDef(key);
-    return "/* Kelvaris skin: " + QString::fromStdString(skin.info.name) + " */\n" + buildStyleSheet(skin.ui);
+    return "/* Kelvaris skin: " + QString::fromStdString(skin.info.name) + " */\n" + buildStyleSheet(skin.ui, skin.frame);
 }
 
 void writeSkin(const QString& outDir, const std::string& key)

@@ -376,11 +376,47 @@ QToolTip {
     border: 1px solid @border@;
     padding: 4px;
 }
+
+/* The window frame: border, caption bar and caption buttons. Its two sizes
+   reach the frame as properties; the border drawn is as wide as it is told. */
+#SkinFrame {
+    background: transparent;
+    border-style: solid;
+    border-width: @frameBorder@px;
+    border-color: @frameLight@ @frameDark@ @frameDark@ @frameLight@;
+    qproperty-borderWidth: @frameBorder@;
+    qproperty-captionHeight: @captionHeight@;
+}
+#SkinCaptionBar {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @captionTop@, stop:1 @captionBottom@);
+}
+QLabel#SkinCaptionTitle {
+    color: @captionText@;
+    font-weight: bold;
+}
+#SkinCaptionBar > QAbstractButton {
+    color: @captionText@;
+    background: transparent;
+    border: 1px solid transparent;
+    border-radius: 3px;
+}
+#SkinCaptionBar > QAbstractButton:hover {
+    background: @captionHover@;
+}
+#SkinCaptionBar > QAbstractButton:pressed {
+    background: @captionPressed@;
+}
+#SkinCaptionBar > QAbstractButton:disabled {
+    background: transparent;
+}
+#SkinCaptionBar > #SkinCloseButton:hover {
+    background: @closeHover@;
+}
 )";
 
 } // namespace
 
-QString buildStyleSheet(const UiPalette& ui)
+QString buildStyleSheet(const UiPalette& ui, const FrameLook& frame)
 {
     const std::pair<const char*, const char*> names[] = {
         {"window", ui.window}, {"panel", ui.panel}, {"panelAlt", ui.panelAlt}, {"text", ui.text},
@@ -392,8 +428,12 @@ QString buildStyleSheet(const UiPalette& ui)
         {"titleTop", ui.titleTop}, {"titleBottom", ui.titleBottom}, {"titleText", ui.titleText},
         {"clock", ui.clock}, {"clockText", ui.clockText}, {"coordTop", ui.coordTop},
         {"coordBottom", ui.coordBottom}, {"link", ui.link}, {"tooltip", ui.tooltip},
-        {"tooltipText", ui.tooltipText}};
+        {"tooltipText", ui.tooltipText}, {"frameLight", frame.light}, {"frameDark", frame.dark},
+        {"captionTop", frame.captionTop}, {"captionBottom", frame.captionBottom}, {"captionText", frame.captionText},
+        {"captionHover", frame.buttonHover}, {"captionPressed", frame.buttonPressed}, {"closeHover", frame.closeHover}};
     QString sheet = QString::fromUtf8(Template);
+    sheet.replace("@frameBorder@", QString::number(frame.border));
+    sheet.replace("@captionHeight@", QString::number(frame.caption));
     for (const auto& [name, value] : names)
         sheet.replace(QString("@%1@").arg(name), QString::fromUtf8(value));
     return sheet;

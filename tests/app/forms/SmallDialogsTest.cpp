@@ -65,7 +65,7 @@ TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* m = qobject_cast<TKelvarisMessage*>(top); m && m->isVisible()) {
                 title = m->windowTitle();
-                size = m->size();
+                size = m->contentsRect().size(); // the client area, inside the frame
                 QTest::mouseClick(m->OkButton, Qt::LeftButton);
             }
     });

@@ -1,0 +1,330 @@
+#include "SkinFrame.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QWindow>
+
+#include "CaptionBar.h"
+#include "FrameGeometry.h"
+#include "MenuBlend.h"
+
+namespace kelvaris {
+
+namespace {
+
+// How far along a side from a corner a press still grabs the corner.
+constexpr int CornerLength = 16;
+
+constexpr Qt::WindowStates FillingStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+Qt::CursorShape CursorFor(unsigned edges)
+{
+    switch (edges) {
+    case EdgeLeft | EdgeTop:
+    case EdgeRight | EdgeBottom: return Qt::SizeFDiagCursor;
+    case EdgeRight | EdgeTop:
+    case EdgeLeft | EdgeBottom: return Qt::SizeBDiagCursor;
+    case EdgeLeft:
+    case EdgeRight: return Qt::SizeHorCursor;
+    default: return Qt::SizeVerCursor;
+    }
+}
+
+} // namespace
+
+TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style)
+    : QWidget(form), Style(style), Form(form), Drag(form)
+{
+    setObjectName("SkinFrame");
+    setAttribute(Qt::WA_StyledBackground);
+    setMouseTracking(true);
+    Drag.Magnetic = style.Magnetic;
+    if (form->minimumSize() == form->maximumSize()) FixedClient = form->minimumSize();
+    // Qt drops the frameless hint while a desktop button is asked for.
+    form->setWindowFlags((form->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                                  Qt::WindowContextHelpButtonHint | Qt::WindowSystemMenuHint)) |
+                         Qt::FramelessWindowHint);
+
+    CaptionBar = new TCaptionBar(*this, style, form);
+    if (style.SystemMenu) CreateSystemMenu();
+    if (style.Close) {
+        // Alt+F4 as on any desktop; a desktop that takes the keys itself
+        // closes the window the same way.
+        auto* close = new QAction("&Close", form);
+        close->setObjectName("SkinCloseAction");
+        close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+        close->setShortcutContext(Qt::WindowShortcut);
+        connect(close, &QAction::triggered, form, [form] { form->close(); });
+        form->addAction(close);
+        if (SystemMenu) {
+            SystemMenu->addSeparator();
+            SystemMenu->addAction(close);
+        }
+    }
+    if (CaptionBar->SystemButton && SystemMenu)
+        connect(CaptionBar->SystemButton, &QAbstractButton::clicked, this, [this] { PopupSystemMenu(); });
+    if (CaptionBar->MinimizeButton) connect(CaptionBar->MinimizeButton, &QAbstractButton::clicked, this, &TSkinFrame::Minimize);
+    if (CaptionBar->MaximizeButton)
+        connect(CaptionBar->MaximizeButton, &QAbstractButton::clicked, this, &TSkinFrame::ToggleMaximize);
+    if (CaptionBar->RollUpButton)
+        connect(CaptionBar->RollUpButton, &QAbstractButton::clicked, this, [this] { SetRolledUp(!Rolled); });
+    if (CaptionBar->CloseButton) connect(CaptionBar->CloseButton, &QAbstractButton::clicked, form, [form] { form->close(); });
+    if (style.BlendMenus) BlendMenus(form);
+
+    form->installEventFilter(this);
+    // The skin's sizes before the first layout.
+    ensurePolished();
+    CaptionBar->ensurePolished();
+    LastNormal = form->geometry();
+    Relayout();
+    lower();
+}
+
+TSkinFrame* TSkinFrame::Of(const QWidget* form)
+{
+    return form ? form->findChild<TSkinFrame*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TSkinFrame::SetBorderWidth(int width)
+{
+    width = std::max(0, width);
+    if (width == Border) return;
+    Border = width;
+    Relayout();
+}
+
+void TSkinFrame::SetCaptionHeight(int height)
+{
+    height = std::max(12, height);
+    if (height == Caption) return;
+    Caption = height;
+    Relayout();
+}
+
+void TSkinFrame::Relayout()
+{
+    // Polishing sets the skin's sizes, which lay the frame out again.
+    if (!CaptionBar || Relaying) return;
+    Relaying = true;
+    ensurePolished();
+    const int b = Border, c = Caption;
+    Form->setContentsMargins(b, b + c, b, b);
+    if (Rolled) {
+        Form->setMinimumHeight(RolledHeight());
+        Form->setMaximumHeight(RolledHeight());
+        Form->resize(Form->width(), RolledHeight());
+    } else if (FixedClient.isValid()) {
+        Form->setFixedSize(FixedClient + QSize(2 * b, 2 * b + c));
+    }
+    const QRect all = Form->rect();
+    setGeometry(all);
+    // The border ring only: the form's own controls get every press inside it.
+    setVisible(b > 0);
+    if (b > 0) setMask(QRegion(all) - QRegion(all.adjusted(b, b, -b, -b)));
+    CaptionBar->setGeometry(b, b, std::max(0, all.width() - 2 * b), c);
+    CaptionBar->Resize();
+    CaptionBar->raise();
+    Relaying = false;
+}
+
+void TSkinFrame::CreateSystemMenu()
+{
+    SystemMenu = new QMenu(Form);
+    SystemMenu->setObjectName("SkinSystemMenu");
+    RestoreItem = SystemMenu->addAction("&Restore", this, &TSkinFrame::Restore);
+    if (Style.Minimize) SystemMenu->addAction("Mi&nimize", this, &TSkinFrame::Minimize);
+    if (Style.Maximize) MaximizeItem = SystemMenu->addAction("Ma&ximize", this, &TSkinFrame::Maximize);
+    if (Style.RollUp) RollUpItem = SystemMenu->addAction("Roll &up", this, [this] { SetRolledUp(!Rolled); });
+    auto* open = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), Form);
+    open->setObjectName("SkinSystemMenuShortcut");
+    connect(open, &QShortcut::activated, this, [this] { PopupSystemMenu(); });
+    UpdateStateShown();
+}
+
+void TSkinFrame::PopupSystemMenu(QPoint globalPos)
+{
+    if (!SystemMenu) return;
+    if (globalPos.isNull()) globalPos = CaptionBar->mapToGlobal(QPoint(CaptionBar->SystemButton->x(), CaptionBar->height()));
+    SystemMenu->popup(globalPos);
+}
+
+void TSkinFrame::UpdateStateShown()
+{
+    if (CaptionBar->MaximizeButton) CaptionBar->MaximizeButton->SetAlternate(Maximized);
+    if (CaptionBar->RollUpButton) CaptionBar->RollUpButton->SetAlternate(Rolled);
+    if (RestoreItem) RestoreItem->setEnabled(Maximized);
+    if (MaximizeItem) MaximizeItem->setEnabled(!Maximized);
+    if (RollUpItem) RollUpItem->setText(Rolled ? "Roll &down" : "Roll &up");
+}
+
+void TSkinFrame::SetFormState(Qt::WindowStates states)
+{
+    ChangingState = true;
+    Form->setWindowState(states);
+    ChangingState = false;
+}
+
+void TSkinFrame::Maximize()
+{
+    if (Maximized) return;
+    if (Rolled) SetRolledUp(false);
+    RestoreBounds = Form->geometry();
+    EnterMaximized();
+}
+
+void TSkinFrame::EnterMaximized()
+{
+    Maximized = true;
+    // Full screen is how a managed desktop lets a window cover its panels too.
+    SetFormState((Form->windowState() & ~Qt::WindowMinimized) | FillingStates);
+    if (QScreen* screen = Form->screen()) Form->setGeometry(screen->geometry());
+    UpdateStateShown();
+}
+
+void TSkinFrame::Restore()
+{
+    if (!Maximized) return;
+    Maximized = false;
+    SetFormState(Form->windowState() & ~FillingStates);
+    if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
+    UpdateStateShown();
+}
+
+void TSkinFrame::ToggleMaximize()
+{
+    if (Maximized) Restore();
+    else Maximize();
+}
+
+void TSkinFrame::Minimize() { SetFormState(Form->windowState() | Qt::WindowMinimized); }
+
+void TSkinFrame::SetRolledUp(bool rolled)
+{
+    if (rolled == Rolled || !Style.RollUp) return;
+    if (rolled) {
+        if (Maximized) Restore();
+        UnrolledHeight = Form->height();
+        SavedMinimum = Form->minimumSize();
+        SavedMaximum = Form->maximumSize();
+        RolledAway.clear();
+        for (QObject* child : Form->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w == this || w == CaptionBar || w->isWindow() || w->isHidden()) continue;
+            RolledAway.emplace_back(w);
+            w->hide();
+        }
+        Rolled = true;
+        Relayout();
+    } else {
+        Rolled = false;
+        // A minimum the layout had set is left to the layout again, so that
+        // it goes on following the contents; one set by hand comes back.
+        const QLayout* layout = Form->layout();
+        if (layout && SavedMinimum == layout->totalMinimumSize()) Form->setMinimumSize(0, 0);
+        else Form->setMinimumSize(SavedMinimum);
+        Form->setMaximumSize(SavedMaximum);
+        for (const QPointer<QWidget>& w : RolledAway)
+            if (w) w->show();
+        RolledAway.clear();
+        Form->resize(Form->width(), UnrolledHeight);
+    }
+    UpdateStateShown();
+}
+
+QRect TSkinFrame::NormalGeometry() const
+{
+    if (Maximized) return RestoreBounds;
+    if (Rolled) return QRect(Form->pos(), QSize(Form->width(), UnrolledHeight));
+    return Form->geometry();
+}
+
+bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Form) return false;
+    switch (event->type()) {
+    case QEvent::Resize:
+        Relayout();
+        [[fallthrough]];
+    case QEvent::Move:
+        if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
+            LastNormal = Form->geometry();
+        break;
+    case QEvent::WindowTitleChange:
+        CaptionBar->Title->setText(Form->windowTitle());
+        break;
+    case QEvent::WindowStateChange:
+        if (!ChangingState) {
+            const Qt::WindowStates states = Form->windowState();
+            if (!Maximized && (states & FillingStates)) {
+                // Maximised by the desktop or a caller: the whole screen, as
+                // the frame's own maximise, once this change is through.
+                Maximized = true;
+                RestoreBounds = LastNormal;
+                QTimer::singleShot(0, this, [this] {
+                    if (!Maximized) return;
+                    if (Rolled) SetRolledUp(false);
+                    EnterMaximized();
+                });
+                UpdateStateShown();
+            } else if (Maximized && !(states & (FillingStates | Qt::WindowMinimized))) {
+                // Restored by the desktop, which gives back its bounds itself.
+                Maximized = false;
+                UpdateStateShown();
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TSkinFrame::event(QEvent* event)
+{
+    const bool done = QWidget::event(event);
+    if (event->type() == QEvent::StyleChange) {
+        Relayout();
+        emit ChangeSkinData();
+    }
+    return done;
+}
+
+unsigned TSkinFrame::EdgesUnder(QPoint pos) const
+{
+    if (!Style.Sizeable || Maximized) return EdgeNone;
+    unsigned edges = EdgesAt(pos.x(), pos.y(), width(), height(), Border, CornerLength);
+    if (Rolled) edges &= ~unsigned(EdgeTop | EdgeBottom);
+    return edges;
+}
+
+void TSkinFrame::mousePressEvent(QMouseEvent* event)
+{
+    const unsigned edges = event->button() == Qt::LeftButton ? EdgesUnder(event->position().toPoint()) : EdgeNone;
+    if (edges == EdgeNone) {
+        event->ignore();
+        return;
+    }
+    Drag.Press(event->globalPosition().toPoint(), edges);
+}
+
+void TSkinFrame::mouseMoveEvent(QMouseEvent* event)
+{
+    if (Drag.Pressed()) {
+        Drag.Move(event->globalPosition().toPoint());
+        return;
+    }
+    const unsigned edges = EdgesUnder(event->position().toPoint());
+    if (edges == EdgeNone) unsetCursor();
+    else setCursor(CursorFor(edges));
+}
+
+void TSkinFrame::mouseReleaseEvent(QMouseEvent*) { Drag.Release(); }
+
+} // namespace kelvaris

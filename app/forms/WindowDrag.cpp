@@ -1,0 +1,86 @@
+#include "WindowDrag.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+#include "FrameGeometry.h"
+
+namespace kelvaris {
+
+namespace {
+
+Qt::Edges QtEdges(unsigned edges)
+{
+    Qt::Edges e;
+    if (edges & EdgeLeft) e |= Qt::LeftEdge;
+    if (edges & EdgeTop) e |= Qt::TopEdge;
+    if (edges & EdgeRight) e |= Qt::RightEdge;
+    if (edges & EdgeBottom) e |= Qt::BottomEdge;
+    return e;
+}
+
+TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+std::vector<TRect> AvailableAreas()
+{
+    std::vector<TRect> areas;
+    for (QScreen* s : QGuiApplication::screens()) areas.push_back(ToRect(s->availableGeometry()));
+    return areas;
+}
+
+} // namespace
+
+void TWindowDrag::Press(QPoint globalPos, unsigned edges)
+{
+    Down = true;
+    Started = false;
+    Own = false;
+    Edges = edges;
+    PressAt = globalPos;
+    Start = Window->geometry();
+}
+
+void TWindowDrag::Move(QPoint globalPos)
+{
+    if (!Down) return;
+    const QPoint delta = globalPos - PressAt;
+    if (!Started) {
+        // A click or a double click on the caption is no drag.
+        if (delta.manhattanLength() < QApplication::startDragDistance()) return;
+        Started = true;
+        QWindow* handle = Window->windowHandle();
+        const bool desktop =
+            handle && (Edges == EdgeNone ? handle->startSystemMove() : handle->startSystemResize(QtEdges(Edges)));
+        if (desktop) {
+            // The desktop has the mouse now; no release comes back to us.
+            Down = false;
+            return;
+        }
+        Own = true;
+    }
+    if (!Own) return;
+    if (Edges == EdgeNone) {
+        const TRect moved{Start.x() + delta.x(), Start.y() + delta.y(), Start.width(), Start.height()};
+        const TRect r = SnapToEdges(moved, AvailableAreas(), Magnetic);
+        Window->move(r.Left, r.Top);
+    } else {
+        const QSize lo = Window->minimumSize(), hi = Window->maximumSize();
+        const TRect r = ResizedBounds(ToRect(Start), Edges, delta.x(), delta.y(), lo.width(), lo.height(), hi.width(),
+                                      hi.height());
+        Window->setGeometry(r.Left, r.Top, r.Width, r.Height);
+    }
+}
+
+void TWindowDrag::Release()
+{
+    Down = false;
+    Started = false;
+    Own = false;
+}
+
+} // namespace kelvaris

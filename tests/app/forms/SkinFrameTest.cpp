@@ -1,0 +1,326 @@
+// The skinned frame of the main window and of every dialog, driven through
+// the window system as a person would: caption buttons, drags on the caption
+// and the edges, the keyboard, and a skin change while windows are open.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+#include "BoardForm_U.h"
+#include "CaptionBar.h"
+#include "FrmAbout.h"
+#include "FrmBookLearning_U.h"
+#include "FrmImproveBook_U.h"
+#include "FrmSetupBoard_U.h"
+#include "MenuBlend.h"
+#include "RollPanel.h"
+#include "SkinFrame.h"
+#include "SplashScreen_U.h"
+#include "WindowFixture.h"
+
+using namespace kelvaris;
+using kelvaris::test::ClickAsAPerson;
+using kelvaris::test::WindowTest;
+
+namespace {
+
+// A left-button drag through the window system: pressed at from (in the
+// window's coordinates) and moved by `by` in one step past the drag distance.
+void DragAsAPerson(QWidget* window, QPoint from, QPoint by)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QWindow* handle = window->windowHandle();
+    const QPoint to = handle->mapToGlobal(from) + by;
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(handle, from + by);
+    // Released where the mouse is, over the window wherever it went meanwhile.
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(to));
+}
+
+void DoubleClickAsAPerson(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       widget->mapTo(window, widget->rect().center()));
+}
+
+// A point on the caption bar between the title and the buttons.
+QPoint OnTheCaption(const TSkinFrame& frame)
+{
+    const QWidget* bar = frame.CaptionBar;
+    return bar->mapTo(bar->window(), QPoint(bar->width() / 2, bar->height() / 2));
+}
+
+// A number the skin's style sheet gives the frame, or -1.
+int SheetNumber(const QString& sheet, const char* property)
+{
+    const QRegularExpression re(QString("qproperty-%1:\\s*(\\d+)").arg(property));
+    const auto m = re.match(sheet);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The colour of the frame's lit left side in the skin's style sheet.
+QColor SheetBorderLight(const QString& sheet)
+{
+    const QRegularExpression re("#SkinFrame \\{[^}]*border-color:\\s*(#[0-9a-fA-F]{6})");
+    const auto m = re.match(sheet);
+    return m.hasMatch() ? QColor(m.captured(1)) : QColor();
+}
+
+} // namespace
+
+TEST_F(WindowTest, MainWindowCaptionButtonsDoTheirJobs)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TSkinFrame* frame = TSkinFrame::Of(&w);
+    ASSERT_EQ(frame, w.spKelvarisSkin);
+    TCaptionBar* bar = frame->CaptionBar;
+    EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(bar->Title->text(), "Kelvaris v. 2.0");
+    for (QAbstractButton* b :
+         {bar->SystemButton, bar->MinimizeButton, bar->MaximizeButton, bar->RollUpButton, bar->CloseButton}) {
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+    }
+    const QRect bounds = w.geometry();
+    const QRect screen = w.screen()->geometry();
+
+    // Maximise fills the whole screen, not its work area; restore gives the bounds back.
+    ClickAsAPerson(bar->MaximizeButton);
+    EXPECT_TRUE(frame->IsMaximized());
+    EXPECT_EQ(w.geometry(), screen);
+    EXPECT_TRUE(bar->MaximizeButton->Alternate());
+    ClickAsAPerson(bar->MaximizeButton);
+    EXPECT_FALSE(frame->IsMaximized());
+    EXPECT_EQ(w.geometry(), bounds);
+    // So does a double click on the caption.
+    DoubleClickAsAPerson(bar->Title);
+    EXPECT_EQ(w.geometry(), screen);
+    DoubleClickAsAPerson(bar->Title);
+    EXPECT_EQ(w.geometry(), bounds);
+
+    // Roll-up leaves the caption; the second press gives back the height and
+    // the board and panels as they were laid out.
+    QCoreApplication::processEvents();
+    const QRect board = w.spPaintPanel->geometry();
+    ClickAsAPerson(bar->RollUpButton);
+    EXPECT_TRUE(frame->IsRolledUp());
+    EXPECT_EQ(w.height(), frame->RolledHeight());
+    EXPECT_EQ(w.height(), 2 * frame->BorderWidth() + frame->CaptionHeight());
+    EXPECT_FALSE(w.BoardForm->isVisible());
+    EXPECT_FALSE(w.menuBar()->isVisible());
+    EXPECT_FALSE(w.spSkinToolBar2->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    ClickAsAPerson(bar->RollUpButton);
+    EXPECT_FALSE(frame->IsRolledUp());
+    EXPECT_EQ(w.geometry(), bounds);
+    EXPECT_TRUE(w.BoardForm->isVisible());
+    EXPECT_TRUE(w.menuBar()->isVisible());
+    EXPECT_TRUE(w.pnlGameInformations->isVisible());
+    EXPECT_EQ(w.spPaintPanel->geometry(), board);
+
+    ClickAsAPerson(bar->MinimizeButton);
+    EXPECT_TRUE(w.windowState() & Qt::WindowMinimized);
+    w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+
+    // Close runs the normal end: the window closes, and going it writes its bounds.
+    ClickAsAPerson(bar->CloseButton);
+    EXPECT_TRUE(w.Closing);
+    EXPECT_FALSE(w.isVisible());
+    Window.reset();
+    Close();
+    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                  Setting("FORM_HEIGHT") + "," + Setting("FORM_MAXIMIZED"),
+              std::to_string(bounds.x()) + "," + std::to_string(bounds.y()) + "," + std::to_string(bounds.width()) +
+                  "," + std::to_string(bounds.height()) + ",0");
+}
+
+TEST_F(WindowTest, MaximisedStateAndBoundsSurviveExitAndStart)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 50, FORM_WIDTH = 700, "
+                              "FORM_HEIGHT = 650, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    ClickAsAPerson(w.spKelvarisSkin->CaptionBar->MaximizeButton);
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_MAXIMIZED"), "1");
+    const auto stored = [this] {
+        return Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+               Setting("FORM_HEIGHT");
+    };
+    EXPECT_EQ(stored(), "100,50,700,650");
+
+    // The next start restores those bounds, then maximises to the screen;
+    // restoring gives the stored bounds.
+    TKelvarisForm& again = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_TRUE(again.spKelvarisSkin->IsMaximized());
+    EXPECT_EQ(again.geometry(), again.screen()->geometry());
+    ClickAsAPerson(again.spKelvarisSkin->CaptionBar->MaximizeButton);
+    EXPECT_EQ(again.geometry(), QRect(100, 50, 700, 650));
+
+    // Rolled up at exit, the window keeps its unrolled height for the next start.
+    ClickAsAPerson(again.spKelvarisSkin->CaptionBar->RollUpButton);
+    ASSERT_TRUE(again.spKelvarisSkin->IsRolledUp());
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_MAXIMIZED"), "0");
+    EXPECT_EQ(stored(), "100,50,700,650");
+}
+
+TEST_F(WindowTest, CaptionDragMovesAndSnapsEdgeDragResizes)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 60, FORM_TOP = 40, FORM_WIDTH = 500, "
+                              "FORM_HEIGHT = 520, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    TSkinFrame* frame = w.spKelvarisSkin;
+    // The offscreen platform moves no window itself, as a bare X server.
+    DragAsAPerson(&w, OnTheCaption(*frame), QPoint(37, 21));
+    EXPECT_EQ(w.geometry(), QRect(97, 61, 500, 520));
+
+    // Within 4 pixels of the available area's left and top edges it lands on them.
+    const QRect area = w.screen()->availableGeometry();
+    DragAsAPerson(&w, OnTheCaption(*frame), QPoint(area.left() + 3 - 97, area.top() + 4 - 61));
+    EXPECT_EQ(w.pos(), area.topLeft());
+    // 5 pixels away it stays where it was dropped.
+    DragAsAPerson(&w, OnTheCaption(*frame), QPoint(5, 5));
+    EXPECT_EQ(w.pos(), area.topLeft() + QPoint(5, 5));
+
+    // The bottom right corner sizes the window; the left edge moves and sizes it.
+    const QRect before = w.geometry();
+    DragAsAPerson(&w, QPoint(w.width() - 2, w.height() - 2), QPoint(60, 40));
+    EXPECT_EQ(w.geometry(), before.adjusted(0, 0, 60, 40));
+    DragAsAPerson(&w, QPoint(1, w.height() / 2), QPoint(30, 99));
+    EXPECT_EQ(w.geometry(), before.adjusted(30, 0, 60, 40));
+    // A click on the caption is no drag.
+    const QRect still = w.geometry();
+    ClickAsAPerson(frame->CaptionBar->Title);
+    EXPECT_EQ(w.geometry(), still);
+    // A maximised window stays put.
+    frame->Maximize();
+    DragAsAPerson(&w, OnTheCaption(*frame), QPoint(40, 40));
+    EXPECT_EQ(w.geometry(), w.screen()->geometry());
+}
+
+TEST_F(WindowTest, KeyboardOpensTheSystemMenuAndCloses)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QMenu* menu = w.spKelvarisSkin->SystemMenu;
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Space, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+    // It opens below the program picture.
+    const QPoint below = w.spKelvarisSkin->CaptionBar->mapToGlobal(
+        QPoint(w.spKelvarisSkin->CaptionBar->SystemButton->x(), w.spKelvarisSkin->CaptionBar->height()));
+    EXPECT_EQ(menu->pos(), below);
+    QStringList items;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) items << a->text();
+    EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "Roll &up", "&Close"}));
+    menu->hide();
+    QTest::keyClick(w.windowHandle(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(w.Closing);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, MenusFadeInToAlpha230)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QPoint at = w.mapToGlobal(QPoint(40, 60));
+    for (QMenu* menu : {w.menu_Game, w.Settings1, w.Actions1, w.Help1, w.popupEngine, w.popupSkins,
+                        w.spKelvarisSkin->SystemMenu, w.mnuSearchOptions}) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        for (int showing = 0; showing < 2; ++showing) {
+            menu->popup(at);
+            EXPECT_TRUE(QTest::qWaitFor([menu] { return qAbs(menu->windowOpacity() - MenuOpacity) < 1e-3; }, 2000));
+            menu->hide();
+        }
+    }
+}
+
+TEST_F(WindowTest, DialogsStandInTheirOwnFrames)
+{
+    Open();
+    enum TClose { NoClose, Closes, StaysToTheEnd };
+    const struct {
+        const char* Case;
+        std::function<QWidget*()> Make;
+        TClose Close;
+        QSize Client; // empty where the form takes the size of its contents
+    } cases[] = {
+        {"message", [] { return new TKelvarisMessage; }, NoClose, QSize(454, 207)},
+        {"splash", [] { return new TSplashScreen; }, NoClose, QSize(287, 246)},
+        {"about", [] { return new TFrmAboutForm; }, NoClose, QSize()},
+        {"set-up board", [] { return new TFrmSetupBoard; }, NoClose, QSize(594, 412)},
+        // Its close button is a Cancel; the end of the learning frees it.
+        {"book learning", [] { return new TFrmBookLearning; }, StaysToTheEnd, QSize()},
+        {"improve book", [] { return new TFrmImproveBook; }, Closes, QSize()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        std::unique_ptr<QWidget> form(c.Make());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        TSkinFrame* frame = TSkinFrame::Of(form.get());
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(frame->CaptionBar->Title->text(), form->windowTitle());
+        EXPECT_TRUE(frame->CaptionBar->SystemButton->isVisible()); // the program picture
+        EXPECT_FALSE(frame->SystemMenu);
+        EXPECT_EQ(frame->CaptionBar->MinimizeButton, nullptr);
+        EXPECT_EQ(frame->CaptionBar->MaximizeButton, nullptr);
+        EXPECT_EQ(frame->CaptionBar->RollUpButton, nullptr);
+        EXPECT_EQ(frame->CaptionBar->CloseButton != nullptr, c.Close != NoClose);
+        if (c.Client.isValid()) {
+            EXPECT_EQ(form->contentsRect().size(), c.Client);
+        }
+        // No edge or corner resizes it; the caption moves it.
+        const QRect before = form->geometry();
+        DragAsAPerson(form.get(), QPoint(form->width() - 2, form->height() - 2), QPoint(50, 40));
+        DragAsAPerson(form.get(), QPoint(1, form->height() / 2), QPoint(-30, 0));
+        EXPECT_EQ(form->geometry(), before);
+        DragAsAPerson(form.get(), OnTheCaption(*frame), QPoint(25, 15));
+        EXPECT_EQ(form->geometry(), before.translated(25, 15));
+        if (c.Close != NoClose) {
+            ClickAsAPerson(frame->CaptionBar->CloseButton);
+            EXPECT_EQ(form->isVisible(), c.Close == StaysToTheEnd);
+        }
+    }
+}
+
+TEST_F(WindowTest, SkinChangeReachesEveryOpenFrameAtOnce)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build has no skins";
+    TKelvarisForm& w = ShowWindow();
+    TFrmAboutForm about(&w);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    for (QAction* skin : w.popupSkins->actions()) {
+        SCOPED_TRACE(skin->text().toStdString());
+        skin->trigger();
+        const QString sheet = Gm->ProgramStyleSheet();
+        const int border = SheetNumber(sheet, "borderWidth"), caption = SheetNumber(sheet, "captionHeight");
+        ASSERT_GT(border, 0);
+        ASSERT_GT(caption, 0);
+        for (QWidget* form : {static_cast<QWidget*>(&w), static_cast<QWidget*>(&about)}) {
+            TSkinFrame* frame = TSkinFrame::Of(form);
+            EXPECT_EQ(frame->BorderWidth(), border);
+            EXPECT_EQ(frame->CaptionHeight(), caption);
+            EXPECT_EQ(form->contentsMargins(), QMargins(border, border + caption, border, border));
+            EXPECT_EQ(frame->CaptionBar->geometry(), QRect(border, border, form->width() - 2 * border, caption));
+            // The border is drawn in the skin's colour.
+            const QImage drawn = form->grab().toImage();
+            EXPECT_EQ(drawn.pixelColor(1, form->height() / 2), SheetBorderLight(sheet));
+        }
+    }
+}
