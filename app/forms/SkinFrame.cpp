@@ -256,6 +256,12 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
             LastNormal = Form->geometry();
         break;
+    case QEvent::Hide:
+        // A dialog hands the keyboard back to the window it belongs to, as a
+        // desktop does; a bare X server would leave no window active.
+        if (Form->parentWidget() && !event->spontaneous())
+            if (QWidget* owner = Form->parentWidget()->window(); owner->isVisible()) owner->activateWindow();
+        break;
     case QEvent::WindowTitleChange:
         CaptionBar->Title->setText(Form->windowTitle());
         break;

@@ -389,6 +389,7 @@ QToolTip {
 }
 #SkinCaptionBar {
     background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @captionTop@, stop:1 @captionBottom@);
+    border-bottom: 1px solid @frameDark@;
 }
 QLabel#SkinCaptionTitle {
     color: @captionText@;

@@ -216,6 +216,13 @@ TEST_F(WindowTest, KeyboardOpensTheSystemMenuAndCloses)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QMenu* menu = w.spKelvarisSkin->SystemMenu;
     ASSERT_NE(menu, nullptr);
+    // After a dialog the keys reach the window again.
+    QTimer::singleShot(0, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* about = qobject_cast<TFrmAboutForm*>(top)) about->spSkinButton1->click();
+    });
+    w.AboutKelvaris1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isActiveWindow(); }, 2000));
     QTest::keyClick(w.windowHandle(), Qt::Key_Space, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
     // It opens below the program picture.
