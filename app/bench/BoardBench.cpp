@@ -16,11 +16,15 @@
 #include <random>
 #include <vector>
 
+#include <QVBoxLayout>
+
 #include "BoardForm_U.h"
+#include "DataRules.h"
 #include "FrmSetupBoard_U.h"
 #include "GameInfo.h"
 #include "MainData_U.h"
 #include "PlainEngine.h"
+#include "SkinFrame.h"
 
 using namespace kelvaris;
 
@@ -115,6 +119,46 @@ int Bench(int skin, int rounds)
     return 0;
 }
 
+// The view at 1000 pixels in a window of the program's skinned frame, with
+// the skin's style sheet on every widget, as in the program.
+void BenchFramed(TMainData& data, int skin, int rounds)
+{
+    const auto record = data.SearchSkin(skin);
+    if (!record) return;
+    const std::string sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(record->Skin.constData()),
+                                                   static_cast<std::size_t>(record->Skin.size()));
+    qApp->setStyleSheet(QString::fromStdString(sheet));
+    std::printf("in the skinned frame with the skin's style sheet:\n%-8s %6s %9s %9s %9s\n", "board", "view", "draw",
+                "paint", "fast");
+    for (int kind : {BoardType8x8, BoardType10x10, BoardTypeOctagon}) {
+        const int size = 1000;
+        TPlay play(kind, 30);
+        QWidget window;
+        auto* frame = new TSkinFrame(&window, {.SystemMenu = true, .Minimize = true, .Maximize = true, .RollUp = true,
+                                               .Close = true, .Sizeable = true, .Magnetic = 4});
+        auto* fill = new QVBoxLayout(&window);
+        fill->setContentsMargins(0, 0, 0, 0);
+        auto* view = new TBoardForm(&window);
+        fill->addWidget(view);
+        view->SetGame(&play.Game);
+        view->LoadSkin(kind, skin);
+        window.resize(size + 2 * frame->BorderWidth(), size + 2 * frame->BorderWidth() + frame->CaptionHeight());
+        window.show();
+        QApplication::processEvents();
+        view->ResizeBoard(size, size, true);
+        const double draw = Median(rounds, [&](int) { view->DrawBoard(true); });
+        const double paint = Median(rounds, [&](int) { view->repaint(); });
+        const double fast =
+            Median(rounds, [&](int i) { view->ResizeBoard(size - 1 - i % 2, size - 1 - i % 2, false); });
+        std::printf("%-8s %6d %8.3fms %8.3fms %8.3fms\n",
+                    kind == 8    ? "8x8"
+                    : kind == 10 ? "10x10"
+                                 : "octagon",
+                    size, draw, paint, fast);
+    }
+    qApp->setStyleSheet(QString());
+}
+
 int ShowSetup(int skin, int kind)
 {
     auto* play = new TPlay(kind, 24);
@@ -178,7 +222,10 @@ int main(int argc, char** argv)
     try {
         TMainData md(nullptr, data);
         if (show && setup) return ShowSetup(skin, show);
-        return show ? Show(skin, show, size, analysis) : Bench(skin, rounds);
+        if (show) return Show(skin, show, size, analysis);
+        const int rc = Bench(skin, rounds);
+        BenchFramed(md, skin, rounds);
+        return rc;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
