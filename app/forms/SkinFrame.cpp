@@ -182,8 +182,11 @@ void TSkinFrame::Maximize()
 void TSkinFrame::EnterMaximized()
 {
     Maximized = true;
-    // Full screen is how a managed desktop lets a window cover its panels too.
-    SetFormState((Form->windowState() & ~Qt::WindowMinimized) | FillingStates);
+    FullScreenSeen = false;
+    // Full screen is how a managed desktop lets a window cover its panels
+    // too. Asked alone: a desktop would take two states away one at a time,
+    // and the one left between would read as a new maximise.
+    SetFormState((Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
     if (QScreen* screen = Form->screen()) Form->setGeometry(screen->geometry());
     UpdateStateShown();
 }
@@ -192,6 +195,7 @@ void TSkinFrame::Restore()
 {
     if (!Maximized) return;
     Maximized = false;
+    FullScreenSeen = false;
     SetFormState(Form->windowState() & ~FillingStates);
     if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
     UpdateStateShown();
@@ -268,7 +272,17 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowStateChange:
         if (!ChangingState) {
             const Qt::WindowStates states = Form->windowState();
-            if (!Maximized && (states & FillingStates)) {
+            if (Maximized) {
+                // A desktop reports full screen some time after it was asked
+                // for; only once it had it does its absence mean a restore.
+                if (states & Qt::WindowFullScreen) {
+                    FullScreenSeen = true;
+                } else if (FullScreenSeen && !(states & Qt::WindowMinimized)) {
+                    Maximized = false;
+                    FullScreenSeen = false;
+                    UpdateStateShown();
+                }
+            } else if (states & Qt::WindowMaximized) {
                 // Maximised by the desktop or a caller: the whole screen, as
                 // the frame's own maximise, once this change is through.
                 Maximized = true;
@@ -278,10 +292,6 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
                     if (Rolled) SetRolledUp(false);
                     EnterMaximized();
                 });
-                UpdateStateShown();
-            } else if (Maximized && !(states & (FillingStates | Qt::WindowMinimized))) {
-                // Restored by the desktop, which gives back its bounds itself.
-                Maximized = false;
                 UpdateStateShown();
             }
         }

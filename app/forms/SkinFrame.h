@@ -108,6 +108,7 @@ private:
     bool Maximized = false;
     bool Rolled = false;
     bool ChangingState = false;
+    bool FullScreenSeen = false; // the desktop has reported the full screen asked for
     bool Relaying = false;
     QRect LastNormal;     // the latest bounds neither maximised nor rolled up
     QRect RestoreBounds;  // the bounds before maximising

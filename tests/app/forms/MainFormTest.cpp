@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include "OthelloEngine.h"
 #include "Platform.h"
 #include "RollPanel.h"
+#include "SkinFrame.h"
 #include "StatusPanel.h"
 #include "WindowFixture.h"
 
@@ -512,9 +514,10 @@ TEST_F(WindowTest, MaximisedExitKeepsTheStoredBounds)
     EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
                   Setting("FORM_HEIGHT"),
               "100,50,700,650");
-    // The next start restores those bounds, then maximises.
+    // The next start restores those bounds, then maximises (to the screen, in the skinned frame).
     TKelvarisForm& again = ShowWindow();
-    EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(again.spKelvarisSkin->IsMaximized());
+    EXPECT_EQ(again.geometry(), again.screen()->geometry());
 }
 
 TEST_F(WindowTest, RolledUpPanelStaysRolledUp)
