@@ -134,8 +134,9 @@ void BenchFramed(TMainData& data, int skin, int rounds)
         const int size = 1000;
         TPlay play(kind, 30);
         QWidget window;
-        auto* frame = new TSkinFrame(&window, {.SystemMenu = true, .Minimize = true, .Maximize = true, .RollUp = true,
-                                               .Close = true, .Sizeable = true, .Magnetic = 4});
+        TFrameStyle style;
+        style.SystemMenu = style.Minimize = style.Maximize = style.RollUp = style.Close = style.Sizeable = true;
+        auto* frame = new TSkinFrame(&window, style);
         auto* fill = new QVBoxLayout(&window);
         fill->setContentsMargins(0, 0, 0, 0);
         auto* view = new TBoardForm(&window);

@@ -62,9 +62,7 @@ void TCaptionButton::paintEvent(QPaintEvent*)
     p.setBrush(Qt::NoBrush);
     p.translate(0.5, 0.5);
     switch (Kind) {
-    case TCaptionButtonKind::Minimize:
-        p.drawLine(QPointF(box.left(), box.bottom()), box.bottomRight());
-        break;
+    case TCaptionButtonKind::Minimize: p.drawLine(QPointF(box.left(), box.bottom()), box.bottomRight()); break;
     case TCaptionButtonKind::Maximize:
         if (!Second) {
             p.drawRect(box);
@@ -91,8 +89,7 @@ void TCaptionButton::paintEvent(QPaintEvent*)
         p.drawLine(box.topLeft(), box.bottomRight());
         p.drawLine(box.topRight(), box.bottomLeft());
         break;
-    case TCaptionButtonKind::SystemMenu:
-        break;
+    case TCaptionButtonKind::SystemMenu: break;
     }
 }
 

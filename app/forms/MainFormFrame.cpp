@@ -192,8 +192,11 @@ void TKelvarisForm::CreateFrame()
     setCentralWidget(central);
 
     // The skinned frame in place of the desktop's; the menus exist by now.
-    spKelvarisSkin = new TSkinFrame(this, {.SystemMenu = true, .Minimize = true, .Maximize = true, .RollUp = true,
-                                           .Close = true, .Sizeable = true, .Magnetic = 4, .BlendMenus = true});
+    TFrameStyle frame;
+    frame.SystemMenu = frame.Minimize = frame.Maximize = frame.RollUp = frame.Close = true;
+    frame.Sizeable = frame.BlendMenus = true;
+    frame.Magnetic = 4;
+    spKelvarisSkin = new TSkinFrame(this, frame);
     connect(spKelvarisSkin, &TSkinFrame::ChangeSkinData, this, [this] {
         spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
     });

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "CaptionBar.h"
 #include "FrameGeometry.h"
 #include "MenuBlend.h"
@@ -39,8 +41,7 @@ Qt::CursorShape CursorFor(unsigned edges)
 
 } // namespace
 
-TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style)
-    : QWidget(form), Style(style), Form(form), Drag(form)
+TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form), Style(style), Form(form), Drag(form)
 {
     setObjectName("SkinFrame");
     setAttribute(Qt::WA_StyledBackground);
@@ -70,12 +71,14 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style)
     }
     if (CaptionBar->SystemButton && SystemMenu)
         connect(CaptionBar->SystemButton, &QAbstractButton::clicked, this, [this] { PopupSystemMenu(); });
-    if (CaptionBar->MinimizeButton) connect(CaptionBar->MinimizeButton, &QAbstractButton::clicked, this, &TSkinFrame::Minimize);
+    if (CaptionBar->MinimizeButton)
+        connect(CaptionBar->MinimizeButton, &QAbstractButton::clicked, this, &TSkinFrame::Minimize);
     if (CaptionBar->MaximizeButton)
         connect(CaptionBar->MaximizeButton, &QAbstractButton::clicked, this, &TSkinFrame::ToggleMaximize);
     if (CaptionBar->RollUpButton)
         connect(CaptionBar->RollUpButton, &QAbstractButton::clicked, this, [this] { SetRolledUp(!Rolled); });
-    if (CaptionBar->CloseButton) connect(CaptionBar->CloseButton, &QAbstractButton::clicked, form, [form] { form->close(); });
+    if (CaptionBar->CloseButton)
+        connect(CaptionBar->CloseButton, &QAbstractButton::clicked, form, [form] { form->close(); });
     if (style.BlendMenus) BlendMenus(form);
 
     form->installEventFilter(this);
@@ -151,7 +154,8 @@ void TSkinFrame::CreateSystemMenu()
 void TSkinFrame::PopupSystemMenu(QPoint globalPos)
 {
     if (!SystemMenu) return;
-    if (globalPos.isNull()) globalPos = CaptionBar->mapToGlobal(QPoint(CaptionBar->SystemButton->x(), CaptionBar->height()));
+    if (globalPos.isNull())
+        globalPos = CaptionBar->mapToGlobal(QPoint(CaptionBar->SystemButton->x(), CaptionBar->height()));
     SystemMenu->popup(globalPos);
 }
 
@@ -253,9 +257,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != Form) return false;
     switch (event->type()) {
-    case QEvent::Resize:
-        Relayout();
-        [[fallthrough]];
+    case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
             LastNormal = Form->geometry();
@@ -266,9 +268,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         if (Form->parentWidget() && !event->spontaneous())
             if (QWidget* owner = Form->parentWidget()->window(); owner->isVisible()) owner->activateWindow();
         break;
-    case QEvent::WindowTitleChange:
-        CaptionBar->Title->setText(Form->windowTitle());
-        break;
+    case QEvent::WindowTitleChange: CaptionBar->Title->setText(Form->windowTitle()); break;
     case QEvent::WindowStateChange:
         if (!ChangingState) {
             const Qt::WindowStates states = Form->windowState();
@@ -296,8 +296,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }

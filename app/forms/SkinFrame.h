@@ -110,8 +110,8 @@ private:
     bool ChangingState = false;
     bool FullScreenSeen = false; // the desktop has reported the full screen asked for
     bool Relaying = false;
-    QRect LastNormal;     // the latest bounds neither maximised nor rolled up
-    QRect RestoreBounds;  // the bounds before maximising
+    QRect LastNormal;    // the latest bounds neither maximised nor rolled up
+    QRect RestoreBounds; // the bounds before maximising
     int UnrolledHeight = 0;
     QSize SavedMinimum, SavedMaximum;
     std::vector<QPointer<QWidget>> RolledAway;

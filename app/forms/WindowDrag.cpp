@@ -70,8 +70,8 @@ void TWindowDrag::Move(QPoint globalPos)
         Window->move(r.Left, r.Top);
     } else {
         const QSize lo = Window->minimumSize(), hi = Window->maximumSize();
-        const TRect r = ResizedBounds(ToRect(Start), Edges, delta.x(), delta.y(), lo.width(), lo.height(), hi.width(),
-                                      hi.height());
+        const TRect r =
+            ResizedBounds(ToRect(Start), Edges, delta.x(), delta.y(), lo.width(), lo.height(), hi.width(), hi.height());
         Window->setGeometry(r.Left, r.Top, r.Width, r.Height);
     }
 }

@@ -75,10 +75,10 @@ struct UiPalette {
 // pixels and its colours, as #rrggbb or rgba() texts.
 struct FrameLook {
     int border;
-    int caption;             // height of the caption bar
-    const char* light;       // border, lit top and left sides
-    const char* dark;        // border, shaded right and bottom sides
-    const char* captionTop;  // caption bar gradient
+    int caption;            // height of the caption bar
+    const char* light;      // border, lit top and left sides
+    const char* dark;       // border, shaded right and bottom sides
+    const char* captionTop; // caption bar gradient
     const char* captionBottom;
     const char* captionText; // caption and button glyphs
     const char* buttonHover;
