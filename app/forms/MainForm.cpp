@@ -419,8 +419,9 @@ void TKelvarisForm::NewGame()
 
 void TKelvarisForm::ApplySearchSettings()
 {
-    // A learning searches with the book that a new level would replace.
-    if (Searching || Learning) return;
+    // A learning searches with the book that a new level would replace, and
+    // an engine build replaces the game the book belongs to.
+    if (Busy().Any()) return;
     ResetStatusPanels();
     if (MainData->FieldInt("USE_FIXED_LEVEL") != 1) {
         FixedLevel = false;
@@ -446,8 +447,13 @@ void TKelvarisForm::InitEngines()
     if (TimeTimer->isActive()) TimeTimer->stop();
     LockUI();
     TFinally unlock{[this] { UnlockUI(); }};
+    // The evaluation load pumps events, and the build frees the engines and
+    // games it replaces: until the new game stands the window is busy.
+    Building = true;
+    TFinally built{[this] { Building = false; }};
     ResetStatusPanels();
-    if (AnalyseMode) StopAnalysis();
+    // Any worker, also one that runs while self play holds the mode off.
+    StopAnalysis();
     const QString name = MainData->FieldText("ENGINE_NAME");
     if (name != EngineName || !MainGame) {
         try {
@@ -457,6 +463,7 @@ void TKelvarisForm::InitEngines()
             // game kind, in the settings row and on the menus.
             if (EngineId > 0 && MainData->FieldInt("ENGINE_ID") != EngineId) MainData->SetField("ENGINE_ID", EngineId);
             TickGameKind(EngineName);
+            Building = false;
             if (AnalyseMode && MainGame) StartAnalysis();
             throw;
         }
@@ -467,6 +474,8 @@ void TKelvarisForm::InitEngines()
     AnalysisGame->NewGame();
     FormResize();
     RefreshBoard();
+    Building = false;
+    // The mode as it stands now: a command during the build may have changed it.
     if (AnalyseMode) StartAnalysis();
 }
 
@@ -612,6 +621,12 @@ bool TKelvarisForm::IsHumanToMove() const
 
 void TKelvarisForm::SelectGameKind(int engineId)
 {
+    // Locked while the window is busy: a build inside that work would free
+    // the engines and games it uses.
+    if (play::CommandEffect(play::TCommand::NewGame, Busy()) != play::TCommandEffect::Run) {
+        TickGameKind(EngineName);
+        return;
+    }
     MainData->SetField("ENGINE_ID", engineId);
     NewGame();
 }

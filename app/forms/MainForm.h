@@ -17,6 +17,7 @@
 
 #include "StatusPanel.h"
 #include "AnalysisResult.h"
+#include "PlayRules.h"
 #include "Valcon.h"
 #include "WindowGeometry.h"
 
@@ -138,8 +139,9 @@ public:
     // --- play loop helpers (MainFormPlay) -------------------------------------
     // The game-over step of the turn logic: result, learning, new game.
     void HandleGameOver();
-    // The main engine searches, learns or plays improve-book games.
-    bool EngineBusy() const { return Searching || Learning || ImprovingBook; }
+    // The work under way that pumps events: while any runs, no command may
+    // start a search or the analysis, or play on the games and engines.
+    play::TBusy Busy() const { return {Searching, Learning, ImprovingBook, Building, PlayingMove}; }
     // The window closes: stops the search under way and ends every loop of
     // the play (self play, learning, improve-book games).
     void AbandonPlay();
@@ -171,6 +173,8 @@ public:
     bool Searching = false;
     bool GameOver = false;
     bool Learning = false; // a finished game is being learned into the book
+    bool Building = false; // the engines of a game kind are being built
+    bool PlayingMove = false; // a move waits for its flip animation
     bool Closing = false;  // the window was asked to close; loops in progress end
     bool AnalyseMode = true;
     int ComputerColor = -1;

@@ -66,13 +66,12 @@ void TKelvarisForm::mnuAnalyseModeClick()
     if (mnuAnalyseMode->isChecked()) {
         AnalyseMode = true;
         AnalysisResults = {};
-        // While the engine is busy its own end runs the turn logic, which
-        // starts the worker when a human is to move.
-        if (play::CommandEffect(play::TCommand::AnalyseMode, {Searching, Learning, ImprovingBook}) ==
-            play::TCommandEffect::Run)
-            NextTurn();
+        // While the window is busy the work's own end starts the worker:
+        // the turn logic after a search, a move or a learning, the end of an
+        // engine build.
+        if (play::CommandEffect(play::TCommand::AnalyseMode, Busy()) == play::TCommandEffect::Run) NextTurn();
     } else {
-        if (AnalyseMode) StopAnalysis();
+        StopAnalysis();
         AnalyseMode = false;
         RefreshBoard();
     }

@@ -69,15 +69,13 @@ void TKelvarisForm::OnLearnCount(int value)
 
 void TKelvarisForm::ImproveBook()
 {
-    if (SelfPlaying || play::CommandEffect(play::TCommand::ImproveBook, {Searching, Learning, ImprovingBook}) !=
-                           play::TCommandEffect::Run)
-        return;
+    if (SelfPlaying || play::CommandEffect(play::TCommand::ImproveBook, Busy()) != play::TCommandEffect::Run) return;
     if (!MainGame || !MainGame->Book) {
         ShowKelvarisMessage(this, QStringLiteral("No opening book is attached to this game kind and level: "
                                                  "there is nothing to improve."));
         return;
     }
-    if (AnalyseMode) StopAnalysis();
+    StopAnalysis();
     const bool analyseMode = AnalyseMode;
     HookEngineEvents(false);
     ImprovingBook = true;

@@ -35,8 +35,6 @@ template <class F> struct TFinally {
 };
 template <class F> TFinally(F) -> TFinally<F>;
 
-play::TBusy BusyOf(const TKelvarisForm& w) { return {w.Searching, w.Learning, w.ImprovingBook}; }
-
 } // namespace
 
 // ---- turn logic
@@ -44,14 +42,14 @@ play::TBusy BusyOf(const TKelvarisForm& w) { return {w.Searching, w.Learning, w.
 void TKelvarisForm::NextTurn()
 {
     GameOver = false;
-    if (!MainGame || Closing) return;
+    // The work under way runs the turn logic again when it ends, or (an
+    // engine build) leaves the new game waiting for a trigger.
+    if (!MainGame || Closing || Busy().Any()) return;
     switch (play::DecideTurn(MainGame->IsGameOver(), ComputerColor, MainGame->SideToMove)) {
     case play::TTurn::GameOver:
         HandleGameOver();
         break;
     case play::TTurn::ComputerMoves: {
-        // The running search's own end runs the turn logic again.
-        if (EngineBusy()) return;
         const int move = ComputeMove();
         OnBoardMove(this, move);
         break;
@@ -103,12 +101,13 @@ void TKelvarisForm::OnBoardMove(QObject* sender, int move)
     // A click is an event of its own: its errors end here. The computer's
     // move comes from inside the turn logic, which passes errors on.
     if (sender == BoardForm) {
-        if (play::CommandEffect(play::TCommand::BoardMove, BusyOf(*this)) != play::TCommandEffect::Run) return;
+        if (play::CommandEffect(play::TCommand::BoardMove, Busy()) != play::TCommandEffect::Run) return;
         RunGuarded([&] { OnBoardMove(this, move); });
         return;
     }
     if (Searching || Learning || Closing || !MainGame) return;
-    if (AnalyseMode) StopAnalysis();
+    // Also a worker that runs while self play holds the mode off.
+    StopAnalysis();
     if (TimeTimer->isActive()) TimeTimer->stop();
     if (MainGame->MustPass()) {
         move = PassMove;
@@ -127,6 +126,10 @@ void TKelvarisForm::AnimateMove(int move)
     LockUI();
     TFinally unlock{[this] { UnlockUI(); }};
     if (MainData->FieldInt("ANIMATION") == 0) return;
+    // The move is played on the position it was chosen in once the wait
+    // ends: nothing that runs meanwhile may play or set up another first.
+    PlayingMove = true;
+    TFinally played{[this] { PlayingMove = false; }};
     BoardForm->StartFlipAnimation(move);
     // The view's animation timer wakes this wait; nothing spins meanwhile.
     while (BoardForm->Animating && !Closing) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -176,27 +179,27 @@ int TKelvarisForm::ComputeMove()
 void TKelvarisForm::action_KelvarisPlaysBlackExecute()
 {
     ComputerColor = 1;
-    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+    if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
         RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_KelvarisPlaysWhiteExecute()
 {
     ComputerColor = -1;
-    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+    if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
         RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_KelvarisObservesExecute()
 {
     ComputerColor = 0;
-    if (play::CommandEffect(play::TCommand::PlayerMode, BusyOf(*this)) == play::TCommandEffect::Run)
+    if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
         RunGuarded([this] { NextTurn(); });
 }
 
 void TKelvarisForm::action_ChangePlayerExecute()
 {
-    const play::TCommandEffect effect = play::CommandEffect(play::TCommand::ChangePlayer, BusyOf(*this));
+    const play::TCommandEffect effect = play::CommandEffect(play::TCommand::ChangePlayer, Busy());
     if (effect == play::TCommandEffect::Ignore) return;
     ChangePlayerToMove();
     if (effect == play::TCommandEffect::Run) RunGuarded([this] { NextTurn(); });
@@ -206,10 +209,9 @@ void TKelvarisForm::ChangePlayerToMove() { ComputerColor = play::SwapComputerCol
 
 void TKelvarisForm::Selfplay2Click()
 {
-    if (SelfPlaying || play::CommandEffect(play::TCommand::SelfPlay, BusyOf(*this)) != play::TCommandEffect::Run)
-        return;
+    if (SelfPlaying || play::CommandEffect(play::TCommand::SelfPlay, Busy()) != play::TCommandEffect::Run) return;
     SelfPlaying = true;
-    if (AnalyseMode) StopAnalysis();
+    StopAnalysis();
     const bool analyseMode = AnalyseMode;
     const int computerColor = ComputerColor;
     TFinally restore{[&] {
@@ -239,7 +241,7 @@ void TKelvarisForm::Selfplay2Click()
 
 void TKelvarisForm::action_TakeBackMoveExecute()
 {
-    if (!MainGame || play::CommandEffect(play::TCommand::TakeBack, BusyOf(*this)) != play::TCommandEffect::Run)
+    if (!MainGame || play::CommandEffect(play::TCommand::TakeBack, Busy()) != play::TCommandEffect::Run)
         return;
     RunGuarded([this] {
         MainGame->TakeBack();
@@ -254,12 +256,12 @@ void TKelvarisForm::action_TakeBackMoveExecute()
 
 void TKelvarisForm::action_SetupBoardExecute()
 {
-    if (!MainGame || play::CommandEffect(play::TCommand::SetupBoard, BusyOf(*this)) != play::TCommandEffect::Run)
+    if (!MainGame || play::CommandEffect(play::TCommand::SetupBoard, Busy()) != play::TCommandEffect::Run)
         return;
     RunGuarded([this] {
         const TBoard board = MainGame->Squares;
         const int side = MainGame->SideToMove;
-        if (AnalyseMode) StopAnalysis();
+        StopAnalysis();
         const bool analyseMode = AnalyseMode;
         {
             TFrmSetupBoard dialog(this);

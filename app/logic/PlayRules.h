@@ -64,13 +64,17 @@ int32_t AnalysisScoreUnits(double discs);
 
 // --- commands while the engine is busy -------------------------------------------
 
-// What keeps the main engine busy: a computer search, the learning of a
-// finished game, or the improve-book games.
+// Work on the window's thread that pumps events while the engines or the
+// game are in use: a computer search, the learning of a finished game, the
+// improve-book games, the build of a game kind's engines (which frees the old
+// ones when it ends), or the flip animation of a move not yet played.
 struct TBusy {
     bool Searching = false;
     bool Learning = false;
     bool ImprovingBook = false;
-    bool Any() const { return Searching || Learning || ImprovingBook; }
+    bool Building = false;
+    bool PlayingMove = false;
+    bool Any() const { return Searching || Learning || ImprovingBook || Building || PlayingMove; }
 };
 
 enum class TCommand {
@@ -90,9 +94,10 @@ enum class TCommandEffect {
     SettingOnly,  // the setting changes; the turn is left to the running work
     Ignore,       // nothing happens
 };
-// Nothing may start a second search or move the main engine while it is
-// busy: commands that would are ignored, player-mode and analyse-mode
-// changes keep their setting and leave the turn to the running work.
+// Nothing may start a second search, move the main engine or start the
+// analysis while the window is busy: commands that would are ignored,
+// player-mode and analyse-mode changes keep their setting and leave the turn
+// to the running work.
 TCommandEffect CommandEffect(TCommand command, const TBusy& busy);
 
 } // namespace kelvaris::play

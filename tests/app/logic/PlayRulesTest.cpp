@@ -104,11 +104,13 @@ TEST(PlayRules, BusyEngineLetsNoCommandStartASearch)
     TBusy idle;
     for (TCommand c : all) EXPECT_EQ(CommandEffect(c, idle), TCommandEffect::Run);
 
-    TBusy searching, learning, improving;
+    TBusy searching, learning, improving, building, playing;
     searching.Searching = true;
     learning.Learning = true;
     improving.ImprovingBook = true;
-    for (const TBusy& busy : {searching, learning, improving}) {
+    building.Building = true;
+    playing.PlayingMove = true;
+    for (const TBusy& busy : {searching, learning, improving, building, playing}) {
         for (TCommand c : all) {
             const TCommandEffect e = CommandEffect(c, busy);
             // No command runs as when idle: that is what could start a second search.
