@@ -14,7 +14,11 @@ TGlobalModule* GlobalModule = nullptr;
 
 TGlobalModule::TGlobalModule(TMainData& data, QObject* owner) : QObject(owner), Data(data)
 {
-    LoadProgramSkin();
+    try {
+        LoadProgramSkin();
+    } catch (const std::exception&) {
+        // Reported by the main window, which then starts with a skin that loads.
+    }
     GlobalModule = this;
 }
 
@@ -23,11 +27,12 @@ TGlobalModule::~TGlobalModule()
     if (GlobalModule == this) GlobalModule = nullptr;
 }
 
-void TGlobalModule::LoadProgramSkin()
+void TGlobalModule::LoadProgramSkin() { ApplyStyleSheet(ReadStyleSheet(Data.FieldInt("SKIN_ID"))); }
+
+QString TGlobalModule::ReadStyleSheet(int skinId) const
 {
-    const int skinId = Data.FieldInt("SKIN_ID");
     const auto skin = Data.SearchSkin(skinId);
-    if (!skin) return;
+    if (!skin) return {};
     std::string sheet;
     try {
         sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(skin->Skin.constData()),
@@ -35,8 +40,13 @@ void TGlobalModule::LoadProgramSkin()
     } catch (const std::exception& e) {
         throw std::runtime_error("Skins.qdb: skin " + std::to_string(skinId) + ": " + e.what());
     }
-    if (sheet.empty()) return;
-    StyleSheet = QString::fromUtf8(sheet.data(), static_cast<qsizetype>(sheet.size()));
+    return QString::fromUtf8(sheet.data(), static_cast<qsizetype>(sheet.size()));
+}
+
+void TGlobalModule::ApplyStyleSheet(const QString& sheet)
+{
+    if (sheet.isEmpty()) return;
+    StyleSheet = sheet;
     // One sheet serves every window, the book dialogs included.
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(StyleSheet);
 }

@@ -14,6 +14,8 @@ class TGlobalModule : public QObject {
     Q_OBJECT
 public:
     // Loads the skin of the settings row at once. Sets the global GlobalModule.
+    // A stored skin that fails to load leaves the style as it was: the main
+    // window reports it and chooses a skin that loads.
     explicit TGlobalModule(TMainData& data, QObject* owner = nullptr);
     ~TGlobalModule() override;
 
@@ -21,6 +23,10 @@ public:
     // application. A skin without a row or with an empty style sheet leaves
     // the style as it was; a damaged one throws and leaves it as well.
     void LoadProgramSkin();
+    // LoadProgramSkin in two steps: the sheet of skin skinId (empty for no
+    // row or an empty sheet; throws for a damaged one), then its use.
+    QString ReadStyleSheet(int skinId) const;
+    void ApplyStyleSheet(const QString& sheet);
 
     // The style sheet now applied by this module; empty before the first.
     const QString& ProgramStyleSheet() const { return StyleSheet; }

@@ -39,14 +39,13 @@ TBoardForm::~TBoardForm() { PlayTimer->stop(); }
 
 void TBoardForm::SetGame(TGameInfo* game) { Game = game; }
 
-void TBoardForm::LoadSkin(int boardType, int skinId)
+void TBoardForm::LoadSkin(int boardType, int skinId) { ApplySkin(ReadSkin(boardType, skinId)); }
+
+TBoardSkin TBoardForm::ReadSkin(int boardType, int skinId)
 {
     if (!MainData) Fail("the skin database is not open");
     if (boardType != BoardType8x8 && boardType != BoardType10x10 && boardType != BoardTypeOctagon)
         Fail(QString("no board of type %1").arg(boardType));
-    // Release the frames first: a tick that comes meanwhile ends the animation.
-    Frames.clear();
-    ShadowFrames.clear();
 
     const auto skin = MainData->SearchSkin(skinId);
     if (!skin) Fail(QString("Skins.qdb: no skin %1").arg(skinId));
@@ -55,32 +54,44 @@ void TBoardForm::LoadSkin(int boardType, int skinId)
     const auto stones = MainData->SearchStones(skin->StonesId);
     if (!stones) Fail(QString("Skins.qdb: no stones %1 for skin %2").arg(skin->StonesId).arg(skinId));
 
-    // Decode everything before changing the view, so that an error leaves it as it was.
     const QString where = QString("Skins.qdb: skin %1").arg(skinId);
-    QImage picture = DecodeBitmap32(boards->Board(boardType), nullptr, where + " board");
-    QImage white = DecodeBitmap32(stones->White, nullptr, where + " white stone");
-    QImage black = DecodeBitmap32(stones->Black, nullptr, where + " black stone");
-    std::vector<QImage> frames, shadows;
-    if (stones->Animation == 1) {
+    TBoardSkin s;
+    s.BoardType = boardType;
+    s.StoneFactor = skin->Factor / 100.0;
+    s.HasAnimation = stones->Animation == 1;
+    s.HasShadows = stones->Shadows == 1;
+    s.AnimationId = stones->AnimationId;
+    s.BoardPicture = DecodeBitmap32(boards->Board(boardType), nullptr, where + " board");
+    s.WhiteStone = DecodeBitmap32(stones->White, nullptr, where + " white stone");
+    s.BlackStone = DecodeBitmap32(stones->Black, nullptr, where + " black stone");
+    if (s.HasAnimation) {
         for (const auto& f : MainData->SearchAnimation(stones->AnimationId)) {
-            frames.push_back(DecodeBitmap32(f.Image, nullptr, where + QString(" frame %1").arg(f.Counter)));
-            if (stones->Shadows == 1)
-                shadows.push_back(DecodeBitmap32(f.ShadowImage, nullptr, where + QString(" shadow %1").arg(f.Counter)));
+            s.Frames.push_back(DecodeBitmap32(f.Image, nullptr, where + QString(" frame %1").arg(f.Counter)));
+            if (s.HasShadows)
+                s.ShadowFrames.push_back(
+                    DecodeBitmap32(f.ShadowImage, nullptr, where + QString(" shadow %1").arg(f.Counter)));
         }
     }
+    return s;
+}
 
-    StoneFactor = skin->Factor / 100.0;
-    BoardType = boardType;
-    BoardSize = boardType == BoardTypeOctagon ? 10 : boardType;
-    BoardPicture = std::move(picture);
+void TBoardForm::ApplySkin(TBoardSkin skin)
+{
+    // Release the frames first: a tick that comes meanwhile ends the animation.
+    Frames.clear();
+    ShadowFrames.clear();
+    StoneFactor = skin.StoneFactor;
+    BoardType = skin.BoardType;
+    BoardSize = skin.BoardType == BoardTypeOctagon ? 10 : skin.BoardType;
+    BoardPicture = std::move(skin.BoardPicture);
     Background = BoardPicture;
-    HasAnimation = stones->Animation == 1;
-    HasShadows = stones->Shadows == 1;
-    AnimationId = stones->AnimationId;
-    WhiteStone = std::move(white);
-    BlackStone = std::move(black);
-    FrameSources = std::move(frames);
-    ShadowSources = std::move(shadows);
+    HasAnimation = skin.HasAnimation;
+    HasShadows = skin.HasShadows;
+    AnimationId = skin.AnimationId;
+    WhiteStone = std::move(skin.WhiteStone);
+    BlackStone = std::move(skin.BlackStone);
+    FrameSources = std::move(skin.Frames);
+    ShadowSources = std::move(skin.ShadowFrames);
     // Usable at once at the picture's own size; ResizeBoard fits it to the view.
     ScaleStones();
     LoadAnimation();

@@ -22,6 +22,18 @@ namespace kelvaris {
 
 class TGameInfo;
 
+// The pictures of one skin for one board kind, decoded and checked, ready
+// to be shown.
+struct TBoardSkin {
+    int BoardType = 8;
+    double StoneFactor = 1.0;
+    bool HasAnimation = false;
+    bool HasShadows = false;
+    int AnimationId = 0;
+    QImage BoardPicture, WhiteStone, BlackStone;
+    std::vector<QImage> Frames, ShadowFrames; // at their own size
+};
+
 // (sender, move): a square number or PassMove.
 using TBoardMoveEvent = std::function<void(QObject* sender, int move)>;
 
@@ -44,6 +56,11 @@ public:
     // Throws std::runtime_error for a missing row or a picture that does
     // not decode; the view then keeps no half-loaded skin.
     void LoadSkin(int boardType, int skinId);
+    // LoadSkin in two steps, so that a caller can read every part of a
+    // change before it changes anything: ReadSkin throws as LoadSkin does
+    // and changes nothing; ApplySkin cannot fail.
+    static TBoardSkin ReadSkin(int boardType, int skinId);
+    void ApplySkin(TBoardSkin skin);
 
     // Fits the view to w x h pixels: the board picture scaled into it
     // (nearest-neighbour unless smooth), or stretched by the view when w is

@@ -372,24 +372,27 @@ void TKelvarisForm::FormShow()
         if (!notice.isEmpty()) QTimer::singleShot(0, this, [this, notice] { ShowKelvarisMessage(this, notice); });
     }};
     InitWindow();
-    NewGame();
-    RefreshBoard();
-    // The view has drawn itself now: fit it to its panel, smoothly a moment later.
-    FormResize();
+    ChooseStartSkin();
+    // Set before the first build: one that fails leaves the next its clicks.
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
     // The analyse-mode command toggles the tick back and applies the stored
-    // mode. It runs the turn logic, which may search the computer's first
-    // move: that waits until the window is on the screen, as a search pumps
-    // events and the splash may go meanwhile (with no window shown, that
-    // would end the program).
+    // mode, also when the first build fails. It runs the turn logic, which
+    // may search the computer's first move: that waits until the window is
+    // on the screen, as a search pumps events and the splash may go
+    // meanwhile (with no window shown, that would end the program).
     mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
-    QTimer::singleShot(0, this, [this] {
-        try {
-            mnuAnalyseModeClick();
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-    });
+    TFinally applyMode{[this] {
+        QTimer::singleShot(0, this, [this] {
+            try {
+                mnuAnalyseModeClick();
+            } catch (const std::exception& e) {
+                ShowException(e);
+            }
+        });
+    }};
+    // The build fits the view to its panel once it has drawn.
+    NewGame();
+    RefreshBoard();
 }
 
 void TKelvarisForm::NewGame()
@@ -472,8 +475,12 @@ void TKelvarisForm::InitEngines()
     MainGame->SetEngineOption(ShowWholeLine);
     MainGame->NewGame();
     AnalysisGame->NewGame();
+    const bool fitted = BoardForm->Drawn;
     FormResize();
     RefreshBoard();
+    // A view drawn for the first time is fitted to its panel now, as at
+    // the first show (a first build that failed had no board to fit).
+    if (!fitted) FormResize();
     Building = false;
     // The mode as it stands now: a command during the build may have changed it.
     if (AnalyseMode) StartAnalysis();
@@ -504,6 +511,9 @@ void TKelvarisForm::BuildEngines(const QString& engineName)
     mainGame->SetEngine(mainEngine.get());
     auto analysisGame = std::make_unique<TGameInfo>();
     analysisGame->SetEngine(analysisEngine.get());
+    // So are the board pictures of the new kind: a damaged one leaves the
+    // kind in progress whole, its board on the screen included.
+    TBoardSkin skin = TBoardForm::ReadSkin(kind->BoardType, MainData->FieldInt("SKIN_ID"));
 
     BoardForm->SetGame(nullptr);
     HookEngineEvents(false);
@@ -522,7 +532,7 @@ void TKelvarisForm::BuildEngines(const QString& engineName)
     EngineBoard = kind->BoardType;
     TickGameKind(EngineName);
     HookEngineEvents(true);
-    BoardForm->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
+    BoardForm->ApplySkin(std::move(skin));
 }
 
 void TKelvarisForm::TickGameKind(const QString& engineName)
@@ -576,20 +586,26 @@ void TKelvarisForm::HookEngineEvents(bool on)
 void TKelvarisForm::LockUI()
 {
     ++LockCount;
-    for (QAction* a :
-         {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove, action_ChangePlayer})
-        a->setEnabled(false);
-    for (QAction* a : popupSkins->actions()) a->setEnabled(false);
+    EnableCommands();
 }
 
 void TKelvarisForm::UnlockUI()
 {
     if (LockCount > 0) --LockCount;
     if (LockCount > 0) return;
-    for (QAction* a :
-         {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon, action_TakeBackMove, action_ChangePlayer})
-        a->setEnabled(true);
-    for (QAction* a : popupSkins->actions()) a->setEnabled(true);
+    EnableCommands();
+}
+
+void TKelvarisForm::EnableCommands()
+{
+    const bool unlocked = LockCount == 0;
+    // Without engines (a failed first build) nothing can be played.
+    const bool engines = MainGame != nullptr;
+    for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon}) a->setEnabled(unlocked);
+    for (QAction* a : popupSkins->actions()) a->setEnabled(unlocked);
+    action_TakeBackMove->setEnabled(unlocked && engines);
+    action_ChangePlayer->setEnabled(unlocked && engines);
+    for (QAction* a : {action_KelvarisSelfPlay, action_SetupBoard, AddGamesinBook1}) a->setEnabled(engines);
 }
 
 void TKelvarisForm::RefreshBoard()
@@ -670,16 +686,66 @@ void TKelvarisForm::Animation1Click()
 
 void TKelvarisForm::OnSkinClick(QAction* item)
 {
+    const int oldId = MainData->FieldInt("SKIN_ID");
+    // Locked while the window is busy.
+    if (Busy().Any()) {
+        TickSkin(oldId);
+        return;
+    }
+    const int id = item->data().toInt();
     SuspendAnalysis();
     TFinally resume{[this] { ResumeAnalysis(); }};
-    item->setChecked(true);
-    MainData->SetField("SKIN_ID", item->data().toInt());
-    if (GlobalModule) GlobalModule->LoadProgramSkin();
+    // Every part of the skin loads before anything changes, and only a skin
+    // that loaded is stored: a damaged one leaves the old skin whole.
+    QString sheet;
+    TBoardSkin skin;
+    try {
+        if (GlobalModule) sheet = GlobalModule->ReadStyleSheet(id);
+        skin = TBoardForm::ReadSkin(EngineBoard, id);
+        MainData->SetField("SKIN_ID", id);
+    } catch (...) {
+        TickSkin(oldId);
+        throw;
+    }
+    TickSkin(id);
+    if (GlobalModule) GlobalModule->ApplyStyleSheet(sheet);
     SizeStatusPanels();
     SizeClockLabels();
-    BoardForm->LoadSkin(EngineBoard, MainData->FieldInt("SKIN_ID"));
+    BoardForm->ApplySkin(std::move(skin));
     FormResize();
     RefreshBoard();
+}
+
+void TKelvarisForm::TickSkin(int skinId)
+{
+    for (QAction* a : popupSkins->actions()) a->setChecked(a->data().toInt() == skinId);
+}
+
+void TKelvarisForm::ChooseStartSkin()
+{
+    const int stored = MainData->FieldInt("SKIN_ID");
+    std::vector<int> ids{stored};
+    const TDataList& skins = MainData->qrySkins;
+    for (int r = 0; r < skins.RowCount(); ++r)
+        if (const int id = skins.Value(r, "ID").toInt(); id != stored) ids.push_back(id);
+    int board = MainData->FieldInt("ENGINE_BOARD");
+    if (board != BoardType10x10 && board != BoardTypeOctagon) board = BoardType8x8;
+    QString failure;
+    for (const int id : ids) {
+        try {
+            const QString sheet = GlobalModule ? GlobalModule->ReadStyleSheet(id) : QString();
+            TBoardSkin skin = TBoardForm::ReadSkin(board, id);
+            if (id != stored) MainData->SetField("SKIN_ID", id);
+            if (GlobalModule) GlobalModule->ApplyStyleSheet(sheet);
+            BoardForm->ApplySkin(std::move(skin));
+            TickSkin(id);
+            break;
+        } catch (const std::exception& e) {
+            if (id == stored) failure = QString::fromUtf8(e.what());
+        }
+    }
+    // Said once, when the window is on the screen.
+    if (!failure.isEmpty()) QTimer::singleShot(0, this, [failure] { ShowExceptionText(failure); });
 }
 
 void TKelvarisForm::English1Click() { SetLanguage(LanguageEnglish); }

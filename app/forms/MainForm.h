@@ -290,6 +290,11 @@ private:
     void BuildOptionMenus();
     void SelectGameKind(int engineId);
     void TickGameKind(const QString& engineName);
+    void TickSkin(int skinId);
+    // The stored skin, or the first that loads when it does not.
+    void ChooseStartSkin();
+    // Enables the commands the lock and the lack of engines leave free.
+    void EnableCommands();
     void BuildEngines(const QString& engineName);
     void LoadPanelCaptions();
     void SizeStatusPanels();

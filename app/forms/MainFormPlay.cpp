@@ -209,7 +209,10 @@ void TKelvarisForm::ChangePlayerToMove() { ComputerColor = play::SwapComputerCol
 
 void TKelvarisForm::Selfplay2Click()
 {
-    if (SelfPlaying || play::CommandEffect(play::TCommand::SelfPlay, Busy()) != play::TCommandEffect::Run) return;
+    // Without engines no step could end the loop.
+    if (!MainGame || SelfPlaying ||
+        play::CommandEffect(play::TCommand::SelfPlay, Busy()) != play::TCommandEffect::Run)
+        return;
     SelfPlaying = true;
     StopAnalysis();
     const bool analyseMode = AnalyseMode;

@@ -99,6 +99,8 @@ TEST_F(ProgramSkin, EmptyOrMissingSkinLeavesTheStyle)
     }
 }
 
+// A damaged stored skin does not keep the program from starting: the module
+// is created with the style as it was, and loading the skin is the error.
 TEST_F(ProgramSkin, DamagedSkinIsAnErrorAndChangesNothing)
 {
     auto blob = CompressStyleSheet("QLabel { color: #123456; }");
@@ -106,14 +108,17 @@ TEST_F(ProgramSkin, DamagedSkinIsAnErrorAndChangesNothing)
     SetSkinBlob(Data, 1, Hex(blob));
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
     TMainData md;
+    TGlobalModule gm(md);
+    EXPECT_EQ(GlobalModule, &gm);
+    EXPECT_EQ(qApp->styleSheet(), Before);
+    EXPECT_TRUE(gm.ProgramStyleSheet().isEmpty());
     try {
-        TGlobalModule gm(md);
+        gm.LoadProgramSkin();
         ADD_FAILURE() << "loaded";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Skins.qdb: skin 1"), std::string::npos) << e.what();
     }
     EXPECT_EQ(qApp->styleSheet(), Before);
-    EXPECT_EQ(GlobalModule, nullptr);
 }
 
 // A stone size no skin can be drawn with fails the skin's load, program

@@ -1,0 +1,253 @@
+// The window when a skin or an evaluation fails to load: the view, the game
+// and the engines stay whole and usable, only a skin that loaded is stored,
+// and the program starts with a skin that loads.
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+#include "BoardForm_U.h"
+#include "BoardGeometry.h"
+#include "GameInfo.h"
+#include "OthelloEngine.h"
+#include "WindowFixture.h"
+
+using namespace kelvaris;
+using kelvaris::test::CollectMessages;
+using kelvaris::test::WindowTest;
+
+namespace {
+
+QAction* SkinItem(TKelvarisForm& w, int id)
+{
+    for (QAction* a : w.popupSkins->actions())
+        if (a->data().toInt() == id) return a;
+    ADD_FAILURE() << "no skin item " << id;
+    return nullptr;
+}
+
+int TickedSkin(TKelvarisForm& w)
+{
+    int ticked = 0;
+    for (QAction* a : w.popupSkins->actions())
+        if (a->isChecked()) {
+            EXPECT_EQ(ticked, 0) << "two skins ticked";
+            ticked = a->data().toInt();
+        }
+    return ticked;
+}
+
+int FirstLegalMove(TGameInfo& g)
+{
+    TMoveList list;
+    g.Engine->GenerateMovesHashed(list);
+    return list.First() ? list.First()->Square : 0;
+}
+
+void ClickSquare(TKelvarisForm& w, int square)
+{
+    int x = 0, y = 0;
+    w.MainGame->SquareToXY(square, x, y);
+    const QSize view = w.BoardForm->ViewSize();
+    const TBoardGeometry g(view.width(), view.height(), w.BoardForm->BoardSize);
+    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
+}
+
+} // namespace
+
+class FailedLoadTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build ships no skins";
+        // The computer white, no animation, no analysis: clicks play at once.
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 2, SEARCH_ID = 1, SKIN_ID = 1, "
+                                  "START_AS_BLACK = 0, ANIMATION = 0, ANALYSE_MODE = 0");
+    }
+    void DamageBoard(int skinId, const char* column)
+    {
+        Data.Exec("Skins.qdb", std::string("UPDATE BOARD_SKINS SET ") + column +
+                                   " = x'FFD8FF00' WHERE ID = (SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = " +
+                                   std::to_string(skinId) + ")");
+    }
+    void DamageStyleSheet(int skinId)
+    {
+        Data.Exec("Skins.qdb", "UPDATE SKINS SET SKIN = x'0102030405' WHERE ID = " + std::to_string(skinId));
+    }
+    // The board of the view is the main game's, drawn and fitted to its panel,
+    // and a click on a legal square plays it.
+    void ExpectPlayableBoard(TKelvarisForm& w, int boardSize)
+    {
+        ASSERT_TRUE(w.MainGame);
+        EXPECT_EQ(w.BoardForm->Game, w.MainGame.get());
+        EXPECT_EQ(w.BoardForm->BoardSize, boardSize);
+        EXPECT_EQ(w.MainEngine->BoardSize, boardSize);
+        EXPECT_TRUE(w.BoardForm->Drawn);
+        EXPECT_EQ(w.BoardForm->ViewSize(), w.spPaintPanel->size());
+        const int moves = w.MainGame->MoveCount;
+        ClickSquare(w, FirstLegalMove(*w.MainGame));
+        EXPECT_EQ(w.MainGame->MoveCount, moves + 2) << "the click and the computer's answer";
+    }
+};
+
+// A stored skin that does not load (no row, a damaged board picture, a
+// damaged style sheet) is reported once, and the window starts with the
+// first skin that loads, stored as the one shown. Any skin chosen afterwards
+// loads as usual; the old program crashed there.
+TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
+{
+    const struct {
+        const char* Case;
+        int Stored;
+        std::function<void()> Damage;
+        const char* Message;
+    } cases[] = {
+        {"no skin row", 99, [] {}, "no skin 99"},
+        {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board"},
+        {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Damage();
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(c.Stored));
+        const QStringList shown = CollectMessages([this] {
+            ShowWindow();
+            QTest::qWait(50);
+        });
+        TKelvarisForm& w = *Window;
+        ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+        EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
+        EXPECT_EQ(Setting("SKIN_ID"), "1");
+        EXPECT_EQ(TickedSkin(w), 1);
+        EXPECT_FALSE(Gm->ProgramStyleSheet().isEmpty());
+        EXPECT_EQ(qApp->styleSheet(), Gm->ProgramStyleSheet());
+        ExpectPlayableBoard(w, 8);
+
+        const QImage first = w.BoardForm->BoardPicture;
+        SkinItem(w, 3)->trigger();
+        EXPECT_EQ(Setting("SKIN_ID"), "3");
+        EXPECT_NE(w.BoardForm->BoardPicture, first);
+        ExpectPlayableBoard(w, 8);
+        // The next start says nothing: the stored skin loads.
+        EndWindow();
+        const QStringList again = CollectMessages([this] {
+            ShowWindow();
+            QTest::qWait(50);
+        });
+        EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
+        EXPECT_EQ(TickedSkin(*Window), 3);
+        EndWindow();
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+    }
+}
+
+// Choosing a skin that does not load gives its message and changes
+// nothing: the setting, the tick, the style sheet and the board stay, and
+// the next start is as before.
+TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
+{
+    const struct {
+        const char* Case;
+        std::function<void()> Damage;
+    } cases[] = {
+        {"damaged board picture", [this] { DamageBoard(2, "BOARD_8x8"); }},
+        {"damaged style sheet", [this] { DamageStyleSheet(2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Damage();
+        TKelvarisForm& w = ShowWindow();
+        const QString sheet = qApp->styleSheet();
+        const QImage board = w.BoardForm->BoardPicture;
+        const QStringList shown = CollectMessages([&] { SkinItem(w, 2)->trigger(); });
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].contains("skin 2")) << shown[0].toStdString();
+        EXPECT_EQ(Setting("SKIN_ID"), "1");
+        EXPECT_EQ(TickedSkin(w), 1);
+        EXPECT_EQ(qApp->styleSheet(), sheet);
+        EXPECT_EQ(w.BoardForm->BoardPicture, board);
+        ExpectPlayableBoard(w, 8);
+        EndWindow();
+
+        const QStringList again = CollectMessages([this] {
+            ShowWindow();
+            QTest::qWait(50);
+        });
+        EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
+        SkinItem(*Window, 3)->trigger();
+        EXPECT_EQ(Setting("SKIN_ID"), "3");
+        ExpectPlayableBoard(*Window, 8);
+        EndWindow();
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+    }
+}
+
+// A switch to 10x10 whose board picture is damaged in the current skin
+// completes whole or not at all: the 8x8 game goes on where it was, engine,
+// board, tick and stored kind included, and another skin can be chosen.
+TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
+{
+    DamageBoard(1, "BOARD_10x10");
+    TKelvarisForm& w = ShowWindow();
+    const TOthelloEngine* engine = w.MainEngine.get();
+    ClickSquare(w, FirstLegalMove(*w.MainGame));
+    ASSERT_EQ(w.MainGame->MoveCount, 2);
+    const QStringList shown = CollectMessages([&] { w.action_10x10->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("skin 1 board")) << shown[0].toStdString();
+    EXPECT_EQ(w.EngineName, "MORVIK");
+    EXPECT_EQ(w.MainEngine.get(), engine);
+    EXPECT_EQ(Setting("ENGINE_ID"), "2");
+    EXPECT_TRUE(w.action_Morvik8x8->isChecked());
+    EXPECT_EQ(w.MainGame->MoveCount, 2);
+    EXPECT_EQ(w.LockCount, 0);
+    ExpectPlayableBoard(w, 8);
+
+    SkinItem(w, 3)->trigger();
+    EXPECT_EQ(Setting("SKIN_ID"), "3");
+    ExpectPlayableBoard(w, 8);
+    // The kind builds with a skin whose 10x10 picture is whole.
+    w.action_10x10->trigger();
+    EXPECT_EQ(w.EngineName, "BRENK_10x10");
+    ExpectPlayableBoard(w, 10);
+}
+
+// Without the evaluation of the start kind the window shows with the error
+// and without engines: the commands that play are unavailable and self play
+// returns at once instead of spinning. The next kind that builds lays its
+// board out in the panel as usual.
+TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds)
+{
+    ASSERT_TRUE(QFile::remove(Data.File("Morvik")));
+    const QStringList shown = CollectMessages([this] {
+        ShowWindow();
+        QTest::qWait(50);
+    });
+    TKelvarisForm& w = *Window;
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("Morvik")) << shown[0].toStdString();
+    ASSERT_FALSE(w.MainGame);
+    for (QAction* a : {w.action_KelvarisSelfPlay, w.action_SetupBoard, w.action_TakeBackMove, w.action_ChangePlayer,
+                       w.AddGamesinBook1})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // Called anyway, self play ends at once (a closing window ends a loop that spins).
+    QTimer::singleShot(2000, &w, [&w] { w.close(); });
+    QElapsedTimer t;
+    t.start();
+    w.Selfplay2Click();
+    EXPECT_LT(t.elapsed(), 1000) << "self play spun without engines";
+    ASSERT_FALSE(w.Closing);
+
+    w.action_Talsen8x8->trigger();
+    EXPECT_EQ(w.EngineName, "TALSEN");
+    for (QAction* a : {w.action_KelvarisSelfPlay, w.action_SetupBoard, w.action_TakeBackMove, w.AddGamesinBook1})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    ExpectPlayableBoard(w, 8);
+}
