@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "AnalysisRunner.h"
 #include "BoardForm_U.h"
 #include "BoardGeometry.h"
 #include "GameInfo.h"
@@ -234,6 +235,9 @@ TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("Morvik")) << shown[0].toStdString();
     ASSERT_FALSE(w.MainGame);
+    // The stored mode (off) holds though the build failed.
+    EXPECT_FALSE(w.AnalyseMode);
+    EXPECT_FALSE(w.mnuAnalyseMode->isChecked());
     for (QAction* a : {w.action_KelvarisSelfPlay, w.action_SetupBoard, w.action_TakeBackMove, w.action_ChangePlayer,
                        w.AddGamesinBook1})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
@@ -249,5 +253,6 @@ TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds
     EXPECT_EQ(w.EngineName, "TALSEN");
     for (QAction* a : {w.action_KelvarisSelfPlay, w.action_SetupBoard, w.action_TakeBackMove, w.AddGamesinBook1})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(w.AnalysisRunner && w.AnalysisRunner->IsRunning()) << "analysis though the mode is off";
     ExpectPlayableBoard(w, 8);
 }
