@@ -19,9 +19,13 @@ cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
 echo "== thread sanitizer: searches stopped and analyses run from other threads, the analysis worker"
-# The application is configured for the worker's tests (QtCore only); no
-# window is built here. Qt itself is not instrumented: see the suppressions.
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=thread >/dev/null
-cmake --build build/tsan -j "$jobs" --target engine_tests game_tests worker_tests
-TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-qt.supp ${TSAN_OPTIONS:-}" \
-  ctest --test-dir build/tsan -j "$jobs" --output-on-failure -R 'Analyse|Stop|Thread'
+# The application is configured for the worker's tests (QtCore only) and for
+# the window's reentry tests, which read the release build's data folder.
+# Qt itself is not instrumented: see the suppressions. Its image scaling
+# hands buffers to its own thread pool, whose handoff the sanitizer cannot
+# see; allocations made inside Qt are therefore not checked.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=thread \
+  -DKELVARIS_TEST_DATA_DIR="$PWD/build/release/data" >/dev/null
+cmake --build build/tsan -j "$jobs" --target engine_tests game_tests worker_tests reentry_tests
+TSAN_OPTIONS="suppressions=$PWD/scripts/tsan-qt.supp ignore_noninstrumented_modules=1 ${TSAN_OPTIONS:-}" \
+  ctest --test-dir build/tsan -j "$jobs" --output-on-failure -R 'Analyse|Stop|Thread|Reentry'
