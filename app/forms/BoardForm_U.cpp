@@ -247,7 +247,8 @@ void TBoardForm::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QSize view = ViewSize();
-    if (Image.isNull()) {
+    // Without a game there is no board to show, only pictures not yet fitted.
+    if (Image.isNull() || !Game) {
         p.fillRect(rect(), palette().window());
         return;
     }

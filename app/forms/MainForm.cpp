@@ -734,10 +734,10 @@ void TKelvarisForm::ChooseStartSkin()
     for (const int id : ids) {
         try {
             const QString sheet = GlobalModule ? GlobalModule->ReadStyleSheet(id) : QString();
-            TBoardSkin skin = TBoardForm::ReadSkin(board, id);
+            // Only read: the build shows the board, once there is a game to show.
+            TBoardForm::ReadSkin(board, id);
             if (id != stored) MainData->SetField("SKIN_ID", id);
             if (GlobalModule) GlobalModule->ApplyStyleSheet(sheet);
-            BoardForm->ApplySkin(std::move(skin));
             TickSkin(id);
             break;
         } catch (const std::exception& e) {

@@ -241,6 +241,13 @@ TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds
     for (QAction* a : {w.action_KelvarisSelfPlay, w.action_SetupBoard, w.action_TakeBackMove, w.action_ChangePlayer,
                        w.AddGamesinBook1})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // A skin chosen meanwhile shows no board without a game (its picture
+    // would show at its own size, not fitted to the panel).
+    SkinItem(w, 3)->trigger();
+    EXPECT_EQ(Setting("SKIN_ID"), "3");
+    const QImage view = w.BoardForm->grab().toImage();
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(view.pixelColor(view.rect().center()), w.BoardForm->palette().window().color());
     // Called anyway, self play ends at once (a closing window ends a loop that spins).
     QTimer::singleShot(2000, &w, [&w] { w.close(); });
     QElapsedTimer t;
