@@ -138,8 +138,9 @@ TEST_F(ProgramSkin, StoneFactorOutsideItsRangeIsRefused)
         const std::string message = std::string("Skins.qdb: SKINS.FACTOR of row 1 is ") + b.Shown +
                                     "; it must be a whole number from 10 to 200";
         TMainData md;
+        TGlobalModule gm(md); // the start goes on and picks a skin that loads
         try {
-            TGlobalModule gm(md);
+            gm.LoadProgramSkin();
             ADD_FAILURE() << "loaded";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), message);

@@ -77,8 +77,8 @@ for round in $(seq 0 19); do
 done
 echo "alive after 20 rounds"
 
-# Game menu by a click at its place on the menu bar, then Quit.
-xdotool mousemove --window "$window" 20 12 click 1
+# Game menu by a click at its place on the menu bar, below the caption bar, then Quit.
+xdotool mousemove --window "$window" 20 44 click 1
 sleep 0.7
 xdotool key Down Down Return
 for _ in $(seq 1 120); do
