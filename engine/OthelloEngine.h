@@ -307,8 +307,15 @@ public:
     void ReportDepth(int depth);
     void ReportMoveProgress(int i, int n, int square);
     void ReportBestLine(int depth);
+    // The line of a root search: its best move (a square or PassMove; 0 for
+    // none), then the table's line after it.
+    void ReportBestLine(int depth, int rootMove);
     void BestLine(int depth, std::string& s);
     std::string BestLine(int depth);
+    void RootLine(int depth, int rootMove, std::string& s);
+    // s := the text of move and the table's line of depth - 1 plies after
+    // it; false, s untouched, when move is not a move of the position.
+    bool LineThrough(int move, int depth, std::string& s);
     static std::string ScoreText(double score, double percent);
 
     // Search clock in ms; the system tick count unless replaced (tests use

@@ -124,7 +124,7 @@ int32_t TOthelloEngine::MidgameRoot(int32_t alpha, int32_t beta, int depth, TMov
             bestSquare = r->Square;
             best = v;
             if (IsWholeDiscs(best, 0.001)) partner = best;
-            ReportBestLine(depth);
+            ReportBestLine(depth, bestSquare);
             const double score =
                 partner == -ScoreInfinity ? best / 1e6 : (0.6 * best + 0.4 * static_cast<double>(partner)) / 1e6;
             ReportScore(score, -1);
@@ -137,7 +137,7 @@ int32_t TOthelloEngine::MidgameRoot(int32_t alpha, int32_t beta, int depth, TMov
     if (!IsAborted() && !excluded)
         HashTable->Store(HashIndex, HashLock, static_cast<uint8_t>(depth), alpha, beta, best,
                          static_cast<uint8_t>(bestSquare), bestMargin, 0);
-    ReportBestLine(depth);
+    ReportBestLine(depth, FirstSearchableMove(list));
     ReportNodes();
     return best;
 }
@@ -189,7 +189,7 @@ int32_t TOthelloEngine::EndgameRoot(int32_t alpha, int32_t beta, int empties, TM
             bestSquare = r->Square;
             best = v;
             a = std::max(a, best);
-            ReportBestLine(empties);
+            ReportBestLine(empties, bestSquare);
             ReportScore(best >= 0 ? best + Probability : best - Probability, Probability * 100);
             ReportNodes();
         }
@@ -375,7 +375,7 @@ int32_t TOthelloEngine::ThinkFixed(const TFixedSearchInfo& info, int& bestMove)
         bestMove = FirstSearchableMove(list);
         if (bestMove == 0) value = -ScoreInfinity; // every move excluded: no move, no value
     }
-    ReportBestLine(shownDepth);
+    ReportBestLine(shownDepth, bestMove);
     ReportNodes();
     return value;
 }
@@ -465,7 +465,7 @@ int32_t TOthelloEngine::ThinkTimed(int& bestMove, int64_t& elapsedMs, int& depth
     }
     if (list.First() && bestMove == 0) value = -ScoreInfinity; // every move excluded
     elapsedMs = Ticks() - start;
-    ReportBestLine(e - 1);
+    ReportBestLine(e - 1, bestMove);
     ReportNodes();
     return value;
 }

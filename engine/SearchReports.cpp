@@ -60,10 +60,12 @@ void TOthelloEngine::ReportMoveProgress(int i, int n, int square)
     OnMoveProgress(*this, "[" + std::to_string(i) + "/" + std::to_string(n) + "] " + MoveToText(square));
 }
 
-void TOthelloEngine::ReportBestLine(int depth)
+void TOthelloEngine::ReportBestLine(int depth) { ReportBestLine(depth, 0); }
+
+void TOthelloEngine::ReportBestLine(int depth, int rootMove)
 {
     std::string s;
-    BestLine(ShowWholeLine ? depth : 1, s);
+    RootLine(ShowWholeLine ? depth : 1, rootMove, s);
     if (OnBestLine) OnBestLine(*this, s);
 }
 
@@ -87,7 +89,21 @@ void TOthelloEngine::BestLine(int depth, std::string& s)
         s = " ";
         return;
     }
-    const int move = e->BestMove;
+    if (!LineThrough(e->BestMove, depth, s)) s = "ERROR";
+}
+
+void TOthelloEngine::RootLine(int depth, int rootMove, std::string& s)
+{
+    s.clear();
+    if (depth <= 0) return;
+    // A root search knows its best move; the table may have lost the root's
+    // entry to another position or refused it, which left the line blank.
+    if (rootMove != 0 && LineThrough(rootMove, depth, s)) return;
+    BestLine(depth, s);
+}
+
+bool TOthelloEngine::LineThrough(int move, int depth, std::string& s)
+{
     std::string rest;
     if (move == PassMove) {
         s = "pa ";
@@ -97,16 +113,13 @@ void TOthelloEngine::BestLine(int depth, std::string& s)
         RestoreSideKeys();
         SwitchPlayer();
         s += rest;
-        return;
+        return true;
     }
     TMoveList list;
     GenerateMovesHashed(list);
     TMoveRecord* r = list.First();
     while (r && r->Square != move) r = r->Next;
-    if (!r) {
-        s = "ERROR";
-        return;
-    }
+    if (!r) return false;
     s = MoveToText(move) + " ";
     MakeMove(*r);
     SwitchPlayer();
@@ -114,6 +127,7 @@ void TOthelloEngine::BestLine(int depth, std::string& s)
     SwitchPlayer();
     UndoMove(*r);
     s += rest;
+    return true;
 }
 
 } // namespace kelvaris

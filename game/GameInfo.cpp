@@ -135,6 +135,8 @@ double TGameInfo::GetEngineMove(bool useBook, int& move, int64_t& elapsed, bool&
             fromBook = true;
             move = r.Move;
             elapsed = GetTickCount64() - t0;
+            // No search reports a line for it: the book move is the line.
+            Engine->ReportBestLine(1, move);
             return r.Score;
         }
     }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "SearchSupport.h"
 
 using namespace kelvaris;
@@ -117,4 +121,70 @@ TEST(SearchReports, FixedSearchReports)
     EXPECT_NE(scores.back().find('.'), std::string::npos);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().substr(0, 3), e->MoveToText(move) + " ");
+}
+
+// Every kind of root search reports a best line that starts with its best
+// move, also when the table cannot hold the root: here another position's
+// deep exact entry holds the root's slot and refuses every store, as a long
+// search that solves endgames below the root leaves the table. The line then
+// used to stay blank for the whole search.
+TEST(SearchReports, EveryRootSearchFillsTheLineWhenTheTableRefusesTheRoot)
+{
+    struct Case {
+        const char* Name;
+        int Empties;
+        bool Timed;
+        int Depth, SolveEmpties; // fixed settings
+        bool Forced;             // stopped during the search, as the force button does
+    };
+    const Case cases[] = {
+        {"fixed midgame", 40, false, 4, 0, false},
+        {"fixed exact", 12, false, 2, 12, false},
+        {"timed midgame", 60, true, 0, 0, false},
+        {"timed selective and exact", 12, true, 0, 0, false},
+        {"timed endgame, forced", 14, true, 0, 0, true},
+    };
+    std::mt19937 rng(77);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto e = MakeEngine(8);
+        if (c.Empties == 60) e->NewGamePosition();
+        else RandomPosition(*e, c.Empties, rng);
+        ASSERT_FALSE(Moves(*e).empty());
+        THashEntry& slot = e->HashTable->Entries[e->HashTable->Slot(e->HashIndex)];
+        slot.Lock = e->HashLock ^ 0x5a5a5a5au;
+        slot.DiscFlag = 1;
+        slot.Depth = 255;
+        slot.Margin = ScoreInfinity;
+        slot.BestMove = 0;
+
+        std::vector<std::string> lines;
+        e->OnBestLine = [&](TOthelloEngine&, const std::string& t) { lines.push_back(t); };
+        int progress = 0;
+        e->OnMoveProgress = [&](TOthelloEngine& s, const std::string&) {
+            if (c.Forced && ++progress == 20) s.StopSearch();
+        };
+        int move = 0;
+        if (c.Timed) {
+            e->TickSource = [&e] { return e->NodeCount / 1000; };
+            e->SetTimeLeft(c.Empties == 60 ? 2000 : 60000);
+            int64_t elapsed;
+            int depth;
+            e->ThinkTimed(move, elapsed, depth);
+        } else {
+            TFixedSearchInfo info;
+            info.Depth = c.Depth;
+            info.SolveEmpties = c.SolveEmpties;
+            e->ThinkFixed(info, move);
+        }
+        ASSERT_NE(move, 0);
+        ASSERT_GE(lines.size(), 2u);
+        const auto blank = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find_first_not_of(' ') == std::string::npos;
+        });
+        EXPECT_EQ(blank, 0) << "blank lines among " << lines.size() << " reports";
+        const std::string played = e->MoveToText(move) + " ";
+        EXPECT_EQ(lines.back().substr(0, played.size()), played) << lines.back();
+        EXPECT_NE(slot.Lock, e->HashLock) << "the root found room after all: the fixture shows nothing";
+    }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "BookTestUtil.h"
@@ -260,10 +261,14 @@ TEST(GameInfo, BookMovesAreCheckedAndCanBeSwitchedOff)
     int move = 0, depth = 0;
     int64_t elapsed = 0;
     bool fromBook = false;
+    // A book move is a line of its own: the status shows it, not the last search's.
+    std::string line = "f5 d6 ";
+    g.engine->OnBestLine = [&](TOthelloEngine&, const std::string& t) { line = t; };
     const double v = g.game.GetEngineMove(true, move, elapsed, fromBook, depth);
     EXPECT_TRUE(fromBook);
     EXPECT_EQ(move, Sq("c4"));
     EXPECT_DOUBLE_EQ(v, 1.0);
+    EXPECT_EQ(line, "c4 ");
 
     g.game.GetEngineMove(false, move, elapsed, fromBook, depth);
     EXPECT_FALSE(fromBook);
