@@ -409,6 +409,7 @@ void TKelvarisForm::NewGame()
     case 2: ComputerColor = 0; break;
     default: break;
     }
+    ShowPlayerMode();
     BoardForm->AnimationEnabled = MainData->FieldInt("ANIMATION") == 1;
     Animation1->setChecked(BoardForm->AnimationEnabled);
     CheckLanguage(MainData->FieldInt("LANGUAGE_ID"));
@@ -418,6 +419,8 @@ void TKelvarisForm::NewGame()
         if (stones == 0) MainGame->Book->RandomOn = false;
         else MainGame->Book->SetRandomness(stones);
     }
+    // The game waits for the human from its first position on.
+    StartHumanClock();
 }
 
 void TKelvarisForm::ApplySearchSettings()

@@ -103,6 +103,8 @@ public:
     void TimeTimerTimer();
     void SearchTimerTimer();
     void spBtnForceClick();
+    // Runs the clock of the human to move when the game waits for that human.
+    void StartHumanClock();
 
     // --- play loop (MainFormPlay) -------------------------------------------
     void NextTurn();
@@ -115,6 +117,8 @@ public:
     void Selfplay2Click();
     void action_ChangePlayerExecute();
     void ChangePlayerToMove();
+    // Ticks the player-mode item of ComputerColor.
+    void ShowPlayerMode();
     void action_TakeBackMoveExecute();
     void action_SetupBoardExecute();
 
@@ -200,6 +204,7 @@ public:
     TFrmImproveBook* ImproveBookForm = nullptr;
     double HashBigness = 0.0;
     int64_t LastNodeCount = 0;
+    bool RateShown = false; // a status tick has shown the rate of the running search
     TAnalysisResults AnalysisResults{};
     std::array<QLabel*, CoordinateLabelCount> CoordinateLabels{};
 
@@ -300,6 +305,7 @@ private:
     void SizeStatusPanels();
     void SizeClockLabels();
     void ShowPanel(TStatusPanel* panel, const std::string& text);
+    void ShowRate(const std::string& rate);
     void RenderStatusPanels();
 
     std::unique_ptr<TProgressBarGauge> Gauge;

@@ -3,6 +3,7 @@
 // player modes, self play, take-back and the board set-up.
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "OthelloEngine.h"
 #include "Platform.h"
 #include "PlayRules.h"
+#include "StatusText.h"
 
 namespace kelvaris {
 
@@ -150,6 +152,7 @@ int TKelvarisForm::ComputeMove()
 
     LockUI();
     Searching = true;
+    RateShown = false;
     TimeTimer->start();
     bool released = false;
     auto release = [this, &released] {
@@ -166,9 +169,23 @@ int TKelvarisForm::ComputeMove()
     int move = 0, depth = 0;
     int64_t elapsed = 0;
     bool fromBook = false;
+    QElapsedTimer searchTime;
+    searchTime.start();
     const double value = MainGame->GetEngineMove(useBook, move, elapsed, fromBook, depth);
+    const int64_t searchNs = searchTime.nsecsElapsed();
     TimeTimer->stop();
-    if (fromBook) SetScoreText(play::BookScoreText(value));
+    if (fromBook) {
+        // Nothing was searched: no figure of an earlier search stays. The
+        // game has reported the move as the line.
+        SetDepthText({});
+        SetMoveText({});
+        SetNodesText({});
+        ShowRate({});
+        SetScoreText(play::BookScoreText(value));
+    } else if (!RateShown && MainGame->Engine) {
+        // A search too short for a status tick, as every one at the quick levels.
+        ShowRate(SearchRateText(MainGame->Engine->NodeCount, searchNs));
+    }
     play::ChargeSearchTime(side, elapsed, BlackUsed, WhiteUsed);
     release();
     return move;
@@ -205,14 +222,28 @@ void TKelvarisForm::action_ChangePlayerExecute()
     if (effect == play::TCommandEffect::Run) RunGuarded([this] { NextTurn(); });
 }
 
-void TKelvarisForm::ChangePlayerToMove() { ComputerColor = play::SwapComputerColor(ComputerColor); }
+void TKelvarisForm::ChangePlayerToMove()
+{
+    ComputerColor = play::SwapComputerColor(ComputerColor);
+    ShowPlayerMode();
+}
+
+void TKelvarisForm::ShowPlayerMode()
+{
+    QAction* mode = ComputerColor == 1    ? action_KelvarisPlaysBlack
+                    : ComputerColor == -1 ? action_KelvarisPlaysWhite
+                                          : action_KelvarisObserves;
+    mode->setChecked(true);
+}
 
 void TKelvarisForm::Selfplay2Click()
 {
+    if (SelfPlaying) return;
     // Without engines no step could end the loop.
-    if (!MainGame || SelfPlaying ||
-        play::CommandEffect(play::TCommand::SelfPlay, Busy()) != play::TCommandEffect::Run)
+    if (!MainGame || play::CommandEffect(play::TCommand::SelfPlay, Busy()) != play::TCommandEffect::Run) {
+        ShowPlayerMode(); // the item ticked itself; nothing plays
         return;
+    }
     SelfPlaying = true;
     StopAnalysis();
     const bool analyseMode = AnalyseMode;
@@ -221,6 +252,7 @@ void TKelvarisForm::Selfplay2Click()
         SelfPlaying = false;
         AnalyseMode = analyseMode;
         ComputerColor = computerColor;
+        ShowPlayerMode();
     }};
     RunGuarded([&] {
         do {
@@ -237,6 +269,7 @@ void TKelvarisForm::Selfplay2Click()
     SelfPlaying = false;
     AnalyseMode = analyseMode;
     ComputerColor = computerColor;
+    ShowPlayerMode();
     if (AnalyseMode && !Closing) RunGuarded([this] { StartAnalysis(); });
 }
 
@@ -250,6 +283,11 @@ void TKelvarisForm::action_TakeBackMoveExecute()
         MainGame->TakeBack();
         RefreshMoveList();
         RefreshBoard();
+        // The undone search's value and line describe a position that is gone.
+        SetScoreText({});
+        SetBestLineText({});
+        TimeTimer->stop();
+        StartHumanClock();
         if (AnalyseMode) {
             StopAnalysis();
             StartAnalysis();

@@ -126,6 +126,12 @@ void TKelvarisForm::SetMoveText(const std::string& text)
     ShowPanel(spDrawMoves, ColonText(PanelCaptions[MovePanel], text));
 }
 
+void TKelvarisForm::ShowRate(const std::string& rate)
+{
+    RateReport = rate;
+    ShowPanel(spNodesPerSecond, ColonText(PanelCaptions[RatePanel], RateReport));
+}
+
 void TKelvarisForm::ResetStatusPanels()
 {
     SetScoreText({});
@@ -133,6 +139,8 @@ void TKelvarisForm::ResetStatusPanels()
     SetBestLineText({});
     SetDepthText({});
     SetMoveText({});
+    // The rate belongs to the same search as the others.
+    ShowRate({});
 }
 
 void TKelvarisForm::SearchTimerTimer()
@@ -141,8 +149,8 @@ void TKelvarisForm::SearchTimerTimer()
     TOthelloEngine& engine = *MainGame->Engine;
     engine.ReportNodes();
     if (ShowForceButton(Searching, GetTickCount64(), SearchStart)) spBtnForce->show();
-    RateReport = std::to_string(NodesPerSecond(engine.NodeCount, LastNodeCount));
-    ShowPanel(spNodesPerSecond, ColonText(PanelCaptions[RatePanel], RateReport));
+    ShowRate(std::to_string(NodesPerSecond(engine.NodeCount, LastNodeCount)));
+    if (Searching) RateShown = true;
     LastNodeCount = engine.NodeCount;
 }
 
@@ -166,6 +174,11 @@ void TKelvarisForm::ResetClocks()
         spBlackTime->setText(FormatTime(BlackTime));
         spWhiteTime->setText(FormatTime(WhiteTime));
     }
+}
+
+void TKelvarisForm::StartHumanClock()
+{
+    if (MainGame && !Closing && IsHumanToMove() && !MainGame->IsGameOver()) TimeTimer->start();
 }
 
 void TKelvarisForm::TimeTimerTimer()

@@ -20,6 +20,10 @@ std::string ColonText(const std::string& caption, const std::string& text);
 int64_t NodesSinceLastTick(int64_t nodeCount, int64_t lastNodeCount);
 // Nodes per second shown for a 500 ms status tick.
 int64_t NodesPerSecond(int64_t nodeCount, int64_t lastNodeCount);
+// The rate of a whole search, for one that ended before any status tick
+// showed one: its nodes over its time, rounded down; the empty text when
+// it took no measurable time.
+std::string SearchRateText(int64_t nodes, int64_t elapsedNs);
 
 // Interval of the search-status timer and the search time after which the
 // force button shows.

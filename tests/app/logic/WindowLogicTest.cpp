@@ -86,6 +86,21 @@ TEST(StatusText, NodesPerSecondFromTheLastHalfSecond)
     EXPECT_EQ(NodesPerSecond(0, 0), 0);
 }
 
+TEST(StatusText, RateOfAWholeSearch)
+{
+    const struct {
+        int64_t Nodes, Ns;
+        const char* Shown;
+    } cases[] = {
+        {12345, 250000000, "49380"},                   // a quarter second
+        {7, 3000, "2333333"},                          // a few microseconds, rounded down
+        {0, 1000000, "0"},
+        {20000000000LL, 1000000000000LL, "20000000"},  // 20 G nodes in 1000 s: no overflow
+        {500, 0, ""},                                  // no measurable time: no rate
+    };
+    for (const auto& c : cases) EXPECT_EQ(SearchRateText(c.Nodes, c.Ns), c.Shown) << c.Nodes << " in " << c.Ns;
+}
+
 TEST(StatusText, ForceButtonAfterOneSecondOfSearch)
 {
     EXPECT_FALSE(ShowForceButton(true, 10999, 10000));
