@@ -12,6 +12,10 @@ namespace kelvaris {
 // A component whose "tag" property exceeds this shows caption tag - CaptionTagBase.
 constexpr int CaptionTagBase = 10000;
 
+// The program's caption, the same in every language: the title of the main
+// window, the splash and the message window.
+inline constexpr const char* ProgramCaption = "Kelvaris v. 2.0";
+
 enum TLanguage : int { LanguageEnglish = 1, LanguageGerman = 2, LanguageGreek = 3 };
 
 struct TCaptionDesign {
@@ -19,7 +23,7 @@ struct TCaptionDesign {
     const char* DesignText;
 };
 
-inline constexpr std::array<TCaptionDesign, 66> ProgramCaptions{{
+inline constexpr std::array<TCaptionDesign, 67> ProgramCaptions{{
     // main window: menus and commands
     {1, "&New game"},
     {2, "&Game"},
@@ -35,7 +39,7 @@ inline constexpr std::array<TCaptionDesign, 66> ProgramCaptions{{
     {30, "Kelvaris &observes"},
     {31, "&Self play"},
     {40, "Fixed depth"},
-    {41, "Time dependet"},
+    {41, "Time dependent"},
     {42, "Engines"},
     {43, "Skins"},
     {44, "Take back move"},
@@ -52,6 +56,7 @@ inline constexpr std::array<TCaptionDesign, 66> ProgramCaptions{{
     {80, "Quit"},
     {81, "&Help"},
     {82, "About Kelvaris..."},
+    {91, "Octagon"},
     // main window: panels, labels, force button and status panels
     {32, "Game informations"},
     {33, "Time"},
@@ -77,10 +82,10 @@ inline constexpr std::array<TCaptionDesign, 66> ProgramCaptions{{
     {69, "Book learning"},
     {70, nullptr},
     {72, nullptr},
+    {90, "Other"},
     // splash, message form and about box
     {62, "Welcome to Kelvaris"},
     {63, "The program is loading. Please wait..."},
-    {71, "KelvarisMessage"},
     {83, nullptr},
     {84, nullptr},
     {85, nullptr},

@@ -270,7 +270,7 @@ void TMainData::Open()
                 {{"USER_OPTIONS", SettingsColumns},
                  {"ENGINES", {"ID", "NAME", "FILENAME", "BOARD_TYPE"}},
                  {"SEARCH_DEFINITIONS", {"ID", "CAPTION_ID", "USE_FIXED_DEPTH", "MIDDLE_DEPTH", "SOLVE_DEPTH", "TIME_TO_USE"}},
-                 {"HASH_OPTIONS", {"ID", "NAME", "BIGNESS"}},
+                 {"HASH_OPTIONS", {"ID", "NAME", "BIGNESS", "CAPTION_ID"}},
                  {"BOOK_RANDOMNESS", {"ID", "CAPTION_ID", "CAPTION", "STONES"}},
                  {"ENGINE_BOOKS", {"ENGINE_ID", "SEARCH_ID", "BOOK_NAME"}}});
     CheckSchema(LanguageDB, LanguagesFile, Directory, {{"LANGUAGE_CAPTIONS", {"ID", "LANGUAGE_ID", "CAPTION"}}});

@@ -55,6 +55,7 @@ TFrmImproveBook::TFrmImproveBook(QWidget* owner) : QDialog(owner)
         auto* b = new QRadioButton(items[i], rgGamesCount);
         b->setObjectName(QString("rgGamesCountItem%1").arg(i));
         rgGamesCountButtons->addButton(b, i);
+        if (i == ItemOther) b->setProperty(TagProperty, CaptionTagBase + 90);
         grid->addWidget(b, i % 3, i / 3); // two columns
     }
     rgGamesCountButtons->button(0)->setChecked(true);

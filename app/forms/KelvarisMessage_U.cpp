@@ -16,8 +16,8 @@ TKelvarisMessage::TKelvarisMessage(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("KelvarisMessage");
-    setWindowTitle("KelvarisMessage");
-    setProperty(TagProperty, CaptionTagBase + 71);
+    // Not caption 71: its texts name the form, not the program.
+    setWindowTitle(ProgramCaption);
     setFixedSize(454, 207);
     auto* row = new QHBoxLayout(this);
     auto* picture = new QLabel(this);

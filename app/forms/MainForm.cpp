@@ -68,7 +68,7 @@ TKelvarisForm::TKelvarisForm(QWidget* parent) : QMainWindow(parent)
 {
     if (!MainData) throw std::runtime_error("the settings data module is not open");
     setObjectName("KelvarisForm");
-    setWindowTitle("Kelvaris v. 2.0");
+    setWindowTitle(ProgramCaption);
     resize(658, 658);
     KelvarisForm = this;
 
@@ -108,7 +108,7 @@ TKelvarisForm::~TKelvarisForm()
 
 void TKelvarisForm::CreateMenus()
 {
-    // Game kinds: radio group 1, design captions kept in every language.
+    // Game kinds: radio group 1.
     action_Morvik8x8 = NewAction(this, "action_Morvik8x8", "8 x 8 (Morvik)");
     action_Morvik8x8->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F7));
     action_Talsen8x8 = NewAction(this, "action_Talsen8x8", "8 x 8 (Talsen)");
@@ -117,7 +117,8 @@ void TKelvarisForm::CreateMenus()
     action_10x10->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F10));
     action_10x10->setToolTip("New 10x10 game");
     action_10x10->setStatusTip("New 10x10 game");
-    action_Octagon = NewAction(this, "action_Octagon", "Octagon");
+    // The only game kind whose name is a word of the language.
+    action_Octagon = NewAction(this, "action_Octagon", "Octagon", 91);
     action_Octagon->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
     GameKindGroup = new QActionGroup(this);
     for (QAction* a : {action_Morvik8x8, action_Talsen8x8, action_10x10, action_Octagon}) {
@@ -192,7 +193,7 @@ void TKelvarisForm::CreateMenus()
     Settings1->addMenu(Playermode1);
     mnuSearchOptions = NewMenu(this, "mnuSearchOptions", "Search options", 5);
     mnuFixedDepth = NewMenu(this, "mnuFixedDepth", "Fixed depth", 40);
-    mnuTimeDependet = NewMenu(this, "mnuTimeDependet", "Time dependet", 41);
+    mnuTimeDependet = NewMenu(this, "mnuTimeDependet", "Time dependent", 41);
     mnuSearchOptions->addMenu(mnuFixedDepth);
     mnuSearchOptions->addMenu(mnuTimeDependet);
     Settings1->addMenu(mnuSearchOptions);
@@ -322,6 +323,7 @@ void TKelvarisForm::BuildOptionMenus()
         const int id = hashes.Value(r, "ID").toInt();
         item->setObjectName(QString("HashOption%1").arg(id));
         item->setData(id);
+        Tag(item, hashes.Value(r, "CAPTION_ID").toInt());
         item->setCheckable(true);
         item->setChecked(id == hashId);
         HashGroup->addAction(item);

@@ -69,6 +69,8 @@ void TKelvarisForm::SizeClockLabels()
     // Measured with the skin's font and box, so that the longest caption
     // and a full clock both show whole in every language.
     const auto boxWidth = [](QLabel* l, const QString& text) {
+        // The hint grows with the minimum the last language left.
+        l->setMinimumWidth(0);
         l->ensurePolished();
         const QString shown = l->text();
         const int box = l->sizeHint().width() - l->fontMetrics().horizontalAdvance(shown);

@@ -18,7 +18,7 @@ TSplashScreen::TSplashScreen()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("SplashScreen");
-    setWindowTitle("Kelvaris v. 2.0");
+    setWindowTitle(ProgramCaption);
     setFixedSize(287, 246);
     auto* column = new QVBoxLayout(this);
     spSkinLabel2 = new QLabel("Welcome to Kelvaris", this);

@@ -30,16 +30,17 @@ INSERT INTO SEARCH_DEFINITIONS (ID, CAPTION_ID, USE_FIXED_DEPTH, MIDDLE_DEPTH, S
     (14, 115, 0, 0, 0, 1800000);
 
 -- Main engine's transposition table: 2^16 to 2^24 entries of 17 bytes.
-INSERT INTO HASH_OPTIONS (ID, NAME, BIGNESS) VALUES
-    (1, '64 K entries (1 MB)', 16),
-    (2, '128 K entries (2 MB)', 17),
-    (3, '256 K entries (4 MB)', 18),
-    (4, '512 K entries (8 MB)', 19),
-    (5, '1 M entries (17 MB)', 20),
-    (6, '2 M entries (34 MB)', 21),
-    (7, '4 M entries (68 MB)', 22),
-    (8, '8 M entries (136 MB)', 23),
-    (9, '16 M entries (272 MB)', 24);
+-- CAPTION_ID is the menu text in the user's language.
+INSERT INTO HASH_OPTIONS (ID, NAME, BIGNESS, CAPTION_ID) VALUES
+    (1, '64 K entries (1 MB)', 16, 130),
+    (2, '128 K entries (2 MB)', 17, 131),
+    (3, '256 K entries (4 MB)', 18, 132),
+    (4, '512 K entries (8 MB)', 19, 133),
+    (5, '1 M entries (17 MB)', 20, 134),
+    (6, '2 M entries (34 MB)', 21, 135),
+    (7, '4 M entries (68 MB)', 22, 136),
+    (8, '8 M entries (136 MB)', 23, 137),
+    (9, '16 M entries (272 MB)', 24, 138);
 
 -- How many discs the book's random choices may give away in one game.
 INSERT INTO BOOK_RANDOMNESS (ID, CAPTION_ID, CAPTION, STONES) VALUES

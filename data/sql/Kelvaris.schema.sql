@@ -19,9 +19,10 @@ CREATE TABLE SEARCH_DEFINITIONS (
 );
 
 CREATE TABLE HASH_OPTIONS (
-    ID       INTEGER PRIMARY KEY,
-    NAME     VARCHAR(30) NOT NULL,             -- menu text
-    BIGNESS  DOUBLE NOT NULL                   -- entries as a power of two
+    ID          INTEGER PRIMARY KEY,
+    NAME        VARCHAR(30) NOT NULL,          -- menu text, before localisation
+    BIGNESS     DOUBLE NOT NULL,               -- entries as a power of two
+    CAPTION_ID  INTEGER NOT NULL               -- menu text in LANGUAGE_CAPTIONS
 );
 
 CREATE TABLE BOOK_RANDOMNESS (

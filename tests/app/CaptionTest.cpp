@@ -148,6 +148,8 @@ TEST(ShippedCaptions, EveryIdInEveryLanguage)
             ids.insert(md.qrySearchDefinitions.Value(row, "CAPTION_ID").toInt());
         for (int row = 0; row < md.qryBookRandomness.RowCount(); ++row)
             ids.insert(md.qryBookRandomness.Value(row, "CAPTION_ID").toInt());
+        for (int row = 0; row < md.qryHashOptions.RowCount(); ++row)
+            ids.insert(md.qryHashOptions.Value(row, "CAPTION_ID").toInt());
     }
     for (int id : ids) {
         QString text[4];

@@ -239,9 +239,10 @@ TKelvarisFacts CheckKelvaris(TDatabase& db)
     if (fixedLevels == 0) Fail(db.Name, "SEARCH_DEFINITIONS has no fixed-depth level");
 
     // HASH_OPTIONS
-    CheckIntegers(db, "HASH_OPTIONS", {"ID"});
-    for (const TRow& r : db.Rows("SELECT ID, NAME, BIGNESS FROM HASH_OPTIONS")) {
+    CheckIntegers(db, "HASH_OPTIONS", {"ID", "CAPTION_ID"});
+    for (const TRow& r : db.Rows("SELECT ID, NAME, BIGNESS, CAPTION_ID FROM HASH_OPTIONS")) {
         const std::string where = "HASH_OPTIONS row " + std::to_string(r[0].Int);
+        facts.CaptionIds.insert(static_cast<int>(r[3].Int));
         CheckText(db.Name + ": " + where + " NAME", r[1].Text, 30);
         if ((r[2].Type != SQLITE_FLOAT && r[2].Type != SQLITE_INTEGER) || !IsValidHashBigness(r[2].Real))
             Fail(db.Name, where + ": BIGNESS must be a power of two from 10 to 28");

@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 
+#include "CaptionIds.h"
 #include "FrmAbout.h"
 #include "RollPanel.h"
 #include "SplashScreen_U.h"
@@ -55,7 +56,7 @@ TEST_F(WindowTest, ExceptionInASlotReachesTheMessageWindowAndTheProgramGoesOn)
     EXPECT_TRUE(w.pnlGameInformations->RolledUp());
 }
 
-TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
+TEST_F(WindowTest, MessageWindowShowsTheProgramsCaptionInEveryLanguageAndClosesWithOk)
 {
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 3");
     Open();
@@ -70,8 +71,7 @@ TEST_F(WindowTest, MessageWindowLocalisesItsTitleAndClosesWithOk)
             }
     });
     ShowKelvarisMessage(nullptr, "Black wins by 10");
-    EXPECT_EQ(title.toStdString(),
-              Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 71 AND LANGUAGE_ID = 3"));
+    EXPECT_EQ(title.toStdString(), ProgramCaption);
     EXPECT_EQ(size, QSize(454, 207));
 }
 
