@@ -1,4 +1,5 @@
 // Progress texts of a search: score, nodes, best line, depth, root move.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -41,7 +42,9 @@ std::string TOthelloEngine::ScoreText(double score, double percent)
 
 void TOthelloEngine::ReportScore(double score, double percent)
 {
-    if (OnScore) OnScore(*this, ScoreText(score, percent));
+    // An evaluation may pass the board's size; no margin of a game can.
+    const double squares = SquareCount();
+    if (OnScore) OnScore(*this, ScoreText(std::clamp(score, -squares, squares), percent));
 }
 
 void TOthelloEngine::ReportNodes()

@@ -181,7 +181,7 @@ int TKelvarisForm::ComputeMove()
         SetMoveText({});
         SetNodesText({});
         ShowRate({});
-        SetScoreText(play::BookScoreText(value));
+        SetScoreText(play::BookScoreText(value, MainGame->Engine->SquareCount()));
     } else if (!RateShown && MainGame->Engine) {
         // A search too short for a status tick, as every one at the quick levels.
         ShowRate(SearchRateText(MainGame->Engine->NodeCount, searchNs));

@@ -1,5 +1,6 @@
 #include "PlayRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,10 +53,10 @@ std::string ResultText(const TResultMessage& message, const std::string& caption
     return caption + " " + std::to_string(message.Margin);
 }
 
-std::string BookScoreText(double discs)
+std::string BookScoreText(double discs, int squares)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.3f(Book)", discs);
+    std::snprintf(text, sizeof text, "%.3f(Book)", std::clamp(discs, -double(squares), double(squares)));
     return text;
 }
 

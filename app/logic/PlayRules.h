@@ -57,8 +57,9 @@ std::string ResultText(const TResultMessage& message, const std::string& caption
 
 // --- status and analysis values -------------------------------------------------
 
-// The score panel's text for a book move: "1.500(Book)".
-std::string BookScoreText(double discs);
+// The score panel's text for a book move: "1.500(Book)", the value held
+// within the board's squares as a search's score is.
+std::string BookScoreText(double discs, int squares);
 // An analysed value in millionths of a disc, halves to the even neighbour.
 int32_t AnalysisScoreUnits(double discs);
 

@@ -57,6 +57,30 @@ TEST(SearchReports, EventsCarryTheirTexts)
     EXPECT_EQ(line, " ");
 }
 
+// A score beyond the board's squares (an evaluation far off, averaged with
+// another iteration) is shown as the whole board; the texts within it as they are.
+TEST(SearchReports, ScoreShownWithinTheBoardsSquares)
+{
+    struct Case {
+        int kind;
+        double score, percent;
+        const char* text;
+    };
+    const Case cases[] = {
+        {BoardType8x8, 85.498, -1, "64.000"},      {BoardType8x8, -80.837, -1, "-64.000"},
+        {BoardType8x8, 63.999, -1, "63.999"},      {BoardType8x8, 64.7, 70, "64  [70%]"},
+        {BoardType10x10, 85.498, -1, "85.498"},    {BoardType10x10, -100.35, 35, "-100  [35%]"},
+        {BoardTypeOctagon, 90.0, -1, "88.000"},    {BoardTypeOctagon, -87.5, 0, "-88  [100%]"},
+    };
+    for (const Case& c : cases) {
+        auto e = MakeEngine(c.kind);
+        std::string shown;
+        e->OnScore = [&](TOthelloEngine&, const std::string& t) { shown = t; };
+        e->ReportScore(c.score, c.percent);
+        EXPECT_EQ(shown, c.text) << "board " << c.kind << ", " << c.score;
+    }
+}
+
 // The best line follows the table's moves: a move and a blank each, "pa "
 // for a pass, one more blank where the table ends, "ERROR" at a move that
 // is not legal; the position is unchanged afterwards.

@@ -86,9 +86,13 @@ TEST(PlayRules, ResultMessage)
 
 TEST(PlayRules, ShownValues)
 {
-    EXPECT_EQ(BookScoreText(1.5), "1.500(Book)");
-    EXPECT_EQ(BookScoreText(-2.25), "-2.250(Book)");
-    EXPECT_EQ(BookScoreText(0), "0.000(Book)");
+    EXPECT_EQ(BookScoreText(1.5, 64), "1.500(Book)");
+    EXPECT_EQ(BookScoreText(-2.25, 64), "-2.250(Book)");
+    EXPECT_EQ(BookScoreText(0, 64), "0.000(Book)");
+    // A learned value beyond any margin shows as the whole board.
+    EXPECT_EQ(BookScoreText(85.498, 64), "64.000(Book)");
+    EXPECT_EQ(BookScoreText(-85.498, 88), "-85.498(Book)");
+    EXPECT_EQ(BookScoreText(-101, 100), "-100.000(Book)");
     EXPECT_EQ(AnalysisScoreUnits(1.25), 1250000);
     EXPECT_EQ(AnalysisScoreUnits(-3.0), -3000000);
     // Halves of a millionth go to the even neighbour.
