@@ -220,9 +220,7 @@ void TBoardForm::ShowAnalysis(const TAnalysisResults& results, int highlight)
         DrawLegalMoves(p);
         const TBoardGeometry g(Background.width(), Background.height(), BoardSize);
         const double cw = g.CellWidth(), ch = g.CellHeight();
-        QFont font = p.font();
-        font.setBold(true);
-        font.setPixelSize(std::max(8, RoundEven(std::min(cw, ch) / 5)));
+        const QFont font = AnalysisFont(std::min(cw, ch));
         p.setFont(font);
         const QFontMetrics fm(font);
         const int h = fm.height();
@@ -241,6 +239,25 @@ void TBoardForm::ShowAnalysis(const TAnalysisResults& results, int highlight)
         }
     }
     update();
+}
+
+QFont TBoardForm::AnalysisFont(double cell)
+{
+    QFont font;
+    font.setBold(true);
+    font.setPixelSize(std::max(8, RoundEven(cell / 5)));
+    return font;
+}
+
+int TBoardForm::MinimumFiguresCell()
+{
+    for (int c = 8; c < 200; ++c) {
+        const QFontMetrics fm(AnalysisFont(c));
+        const int w = fm.horizontalAdvance(QStringLiteral("-88.88")), h = fm.height();
+        const int score = AnalysisScoreTop(1, c, h), depth = AnalysisDepthTop(1, c, h);
+        if (w + 2 <= c && score >= 0 && depth >= score + h && depth + h <= c) return c;
+    }
+    return 200;
 }
 
 void TBoardForm::paintEvent(QPaintEvent*)

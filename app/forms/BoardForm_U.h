@@ -4,6 +4,7 @@
 // moves, or in setup mode places discs on the game's board copy.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QWidget>
 
@@ -80,6 +81,11 @@ public:
     // Redraws with score and depth on every cell of depth above 0, the
     // highlighted cell's texts in white, the others' in yellow.
     void ShowAnalysis(const TAnalysisResults& results, int highlight);
+    // The figures' font in cells of `cell` pixels.
+    static QFont AnalysisFont(double cell);
+    // The least cell in pixels in which the usual figures fit: a score such
+    // as -88.88 within the cell's width, score and depth one above the other.
+    static int MinimumFiguresCell();
 
     // Empties every cell of the game's board copy that is not Outside and redraws.
     void ClearBoardForSetup();

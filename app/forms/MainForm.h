@@ -84,6 +84,7 @@ public:
     void InitWindow();
     void FormResize();
     void LabelTimerTimer();
+    void SizeBoardPanel();
     void PlaceCoordinateLabels(bool show);
     void ReleaseSplash();
     // Writes the window state to the settings row (once, at the end of the window).

@@ -130,7 +130,7 @@ void TKelvarisForm::CreateFrame()
     spLabelPanel = new QGroupBox(central);
     spLabelPanel->setObjectName("spLabelPanel");
     spLabelPanel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    spLabelPanel->setMinimumSize(120, 120);
+    SizeBoardPanel();
     spPaintPanel = new QWidget(spLabelPanel);
     spPaintPanel->setObjectName("spPaintPanel");
     auto* paint = new QVBoxLayout(spPaintPanel);
@@ -223,9 +223,21 @@ void TKelvarisForm::InitWindow()
     pnlGameInformations->SetRolledUp(MainData->FieldInt("GAME_INFO_SHOWN") == 0);
 }
 
+void TKelvarisForm::SizeBoardPanel()
+{
+    // The largest board with its analysis figures readable; the window's
+    // layout keeps the panel from being made smaller. The skin's frame of
+    // the panel comes on top.
+    const int side = BoardAreaSide(10, TBoardForm::MinimumFiguresCell());
+    const QRect inner = spLabelPanel->contentsRect();
+    spLabelPanel->setMinimumSize(side + spLabelPanel->width() - inner.width(),
+                                 side + spLabelPanel->height() - inner.height());
+}
+
 void TKelvarisForm::FormResize()
 {
     if (!BoardForm || !spPaintPanel) return;
+    SizeBoardPanel(); // the skin may have changed the panel's frame
     if (BoardForm->Drawn && !LabelTimer->isActive()) LabelTimer->start();
     spPaintPanel->hide();
     spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));

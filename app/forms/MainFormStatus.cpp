@@ -45,15 +45,22 @@ void TKelvarisForm::SizeStatusPanels()
     // Each panel asks for the width of its caption with a long usual value,
     // in the language shown; Bestline and n/sec share what is left. The
     // texts never size a panel, so a long best line cannot widen the window.
-    const auto fit = [this](TStatusPanel* panel, std::size_t caption, bool colon,
-                            std::initializer_list<const char*> samples) {
-        int width = 0;
+    // The window is no narrower than every caption with a usual value.
+    const auto width = [this](TStatusPanel* panel, std::size_t caption, bool colon,
+                              std::initializer_list<const char*> samples) {
+        int w = 0;
         for (const char* sample : samples) {
             const std::string text = colon ? ColonText(PanelCaptions[caption], sample)
                                            : PanelText(PanelCaptions[caption], sample);
-            width = std::max(width, panel->WidthFor(Q(text)));
+            w = std::max(w, panel->WidthFor(Q(text)));
         }
-        panel->SetPreferredWidth(width);
+        return w;
+    };
+    const auto fit = [&](TStatusPanel* panel, std::size_t caption, bool colon,
+                         std::initializer_list<const char*> samples) {
+        const int w = width(panel, caption, colon, samples);
+        panel->SetPreferredWidth(w);
+        panel->setMinimumWidth(w);
     };
     fit(spDrawScore, ScorePanel, false, {"-64  [100%]", "-12.345(Book)"});
     fit(spDrawDepth, DepthPanel, false, {"60"});
@@ -61,7 +68,9 @@ void TKelvarisForm::SizeStatusPanels()
     // The node panel's text starts with a blank of its own.
     fit(spDrawNodes, NodesPanel, true, {"  8888888888"});
     spDrawBestLine->SetPreferredWidth(0);
+    spDrawBestLine->setMinimumWidth(width(spDrawBestLine, BestLinePanel, false, {"f5 d6 c3 d3 "}));
     spNodesPerSecond->SetPreferredWidth(0);
+    spNodesPerSecond->setMinimumWidth(width(spNodesPerSecond, RatePanel, true, {"88888888"}));
 }
 
 void TKelvarisForm::SizeClockLabels()

@@ -79,6 +79,8 @@ TRect BoardPanelBounds(const TRect& area)
     return r;
 }
 
+int BoardAreaSide(int boardSize, int cell) { return boardSize * cell + 2 * BoardMargin + CoordinateBand; }
+
 std::vector<TCoordinateLabel> CoordinateLabelBounds(int boardSize, const TRect& p)
 {
     std::vector<TCoordinateLabel> labels;

@@ -37,6 +37,9 @@ inline constexpr int BoardMargin = 6;
 // The square board panel inside the free area of the label panel: board and
 // coordinate labels together as large as the margin allows and centred.
 TRect BoardPanelBounds(const TRect& area);
+// The least free area, square, whose board panel gives a board of
+// boardSize cells at least `cell` pixels each.
+int BoardAreaSide(int boardSize, int cell);
 
 struct TCoordinateLabel {
     TRect Bounds;

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -299,4 +300,63 @@ TEST_F(WindowDisplays, TakeBackClearsTheUndoneSearchsScoreAndLine)
     ASSERT_EQ(w.MainGame->MoveCount, 0);
     EXPECT_EQ(Shown(w.spDrawScore), "");
     EXPECT_EQ(Shown(w.spDrawBestLine), "");
+}
+
+// Made as small as it goes, the window keeps every status panel's caption
+// and usual figure whole, and each analysis figure inside its own cell:
+// every pixel the overlay changes lies in a cell that was analysed.
+TEST_F(WindowDisplays, SmallestWindowKeepsPanelsAndFiguresReadable)
+{
+    Settings(1, 2);
+    TKelvarisForm& w = ShowWindow();
+    w.action_10x10->trigger(); // the most cells
+    for (QAction* language : {w.English1, w.German1, w.Greek1}) {
+        SCOPED_TRACE(Text(language->objectName()));
+        language->trigger();
+        w.resize(400, 300);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.LabelTimer->isActive(); }, 2000));
+        EXPECT_GT(w.width(), 400);
+        EXPECT_GT(w.height(), 300);
+
+        w.SetScoreText("-64  [100%]");
+        w.SetBestLineText("f5 d6 c3 d3");
+        w.SetDepthText("24");
+        w.SetMoveText("[12/12] j10");
+        w.SetNodesText("123456789");
+        w.SearchTimerTimer(); // a rate
+        QCoreApplication::processEvents();
+        for (const TStatusPanel* p : {w.spDrawScore, w.spDrawBestLine, w.spDrawDepth, w.spDrawMoves, w.spDrawNodes,
+                                      w.spNodesPerSecond})
+            EXPECT_EQ(Text(p->ShownText()), Text(p->text())) << Text(p->objectName());
+    }
+
+    TBoardForm& view = *w.BoardForm;
+    view.DrawBoard(true);
+    const QImage before = view.Bitmap();
+    TAnalysisResults results{};
+    TMoveList list;
+    w.MainGame->Engine->GenerateMovesHashed(list);
+    std::vector<int> analysed;
+    for (const TMoveRecord* m = list.First(); m; m = m->Next) {
+        results[m->Square] = {-88880000, 24};
+        analysed.push_back(m->Square);
+    }
+    ASSERT_FALSE(analysed.empty());
+    view.ShowAnalysis(results, analysed.front());
+    const QImage& after = view.Bitmap();
+    ASSERT_EQ(after.size(), before.size());
+    const TBoardGeometry g(view.Background.width(), view.Background.height(), view.BoardSize);
+    int changed = 0, outside = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            if (after.pixel(x, y) == before.pixel(x, y)) continue;
+            ++changed;
+            int col = 0, row = 0;
+            ASSERT_TRUE(g.PixelToCell(x, y, col, row));
+            if (std::find(analysed.begin(), analysed.end(), CellOf(col, row, view.BoardSize)) == analysed.end())
+                ++outside;
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0) << "figures spill into other cells at cells of " << g.CellWidth() << " pixels";
 }
