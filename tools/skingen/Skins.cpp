@@ -46,7 +46,7 @@ std::vector<SkinDef> makeSkins()
     // Midnight: blue slate under a lamp, brushed metal corners, obsidian and pearl.
     skins.push_back(SkinDef{
         {"midnight", "Midnight", 108, true, true},
-        {Surface::Slate, 0x9e07c3d1U, QColor("#46576d"), QColor("#202a37"), rgba(9, 13, 19, 240),
+        {Surface::Slate, 0x9e07c3d1U, QColor("#7891ae"), QColor("#4f627b"), rgba(9, 13, 19, 240),
          rgba(120, 175, 215, 38), 2.3, QColor("#46c8d8"), 0.55,
          Surface::Metal, QColor("#2a313c"), QColor("#07090c"), rgba(90, 215, 235, 120)},
         {QColor("#55606f"), QColor("#141920"), QColor("#040609"), QColor("#4a5668"), QColor("#000000"), QColor("#1b2028"),
@@ -65,7 +65,7 @@ std::vector<SkinDef> makeSkins()
     // light maple inlaid in the cut corners, slate and shell stones.
     skins.push_back(SkinDef{
         {"cherry", "Cherrywood", 108, true, true},
-        {Surface::Wood, 0x2c6f1b83U, QColor("#b0703e"), QColor("#6c3a1c"), rgba(36, 18, 8, 230),
+        {Surface::Wood, 0x2c6f1b83U, QColor("#b0703e"), QColor("#74401f"), rgba(36, 18, 8, 230),
          rgba(255, 215, 170, 60), 2.2, rgba(36, 18, 8, 255), 0.30,
          Surface::Wood, QColor("#f0d09a"), QColor("#c4904f"), rgba(255, 248, 225, 110)},
         {QColor("#4d4d4b"), QColor("#242423"), QColor("#0e0e0d"), QColor("#3d3d3b"), QColor("#040404"), QColor("#1d1d1c"),

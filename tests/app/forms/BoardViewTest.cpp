@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "BoardTestKit.h"
@@ -27,8 +29,41 @@ protected:
 
 QString Hex(QRgb c) { return QString::number(c, 16); }
 
+// Relative luminance of an sRGB colour, and the contrast ratio of two
+// (1 for the same, 21 for black on white).
+double Luminance(QRgb c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The board under a mark of the given colour centred at c: the contrast of
+// the mark with the mean brightness of the pixels it covers.
+double MarkContrast(const QImage& board, QPoint c, QRgb mark)
+{
+    double sum = 0;
+    int n = 0;
+    for (int d = 3; d <= 4; ++d)
+        for (int i = -d; i < d; ++i)
+            for (QPoint p : {c + QPoint(i, -d), c + QPoint(i, d - 1), c + QPoint(-d, i), c + QPoint(d - 1, i)}) {
+                sum += Luminance(board.pixel(p));
+                ++n;
+            }
+    return Contrast(Luminance(mark), sum / n);
+}
+
+// The least contrast of a mark with the board under it: that of large text
+// and of graphics in the accessibility guidelines.
+constexpr double MinimumMarkContrast = 3.0;
+
 // Pixel probes after drawing: stones at centres, the board where no disc
-// stands, opaque marks around legal moves and the last move, nothing on the
+// stands, opaque marks around legal moves and the last move, a board under
+// every cell that lets a legal-move mark stand out, nothing on the
 // octagon's cut corners.
 void ExpectDrawnPosition(const TBoardForm& view, const TGameInfo& game, int boardType)
 {
@@ -68,6 +103,9 @@ void ExpectDrawnPosition(const TBoardForm& view, const TGameInfo& game, int boar
             QRgb mark = 0;
             if (legal.count(sq)) mark = TBoardForm::LegalMoveColour;
             if (sq == game.LastMove) mark = TBoardForm::LastMoveColour;
+            // A legal-move mark lies on the bare board of whatever cell: it
+            // must stand out of it on each.
+            EXPECT_GE(MarkContrast(back, c, TBoardForm::LegalMoveColour), MinimumMarkContrast);
             for (QPoint d : {QPoint(-3, 0), QPoint(2, 0), QPoint(0, -3), QPoint(0, 2), QPoint(-4, -4), QPoint(3, 3),
                              QPoint(-4, 3), QPoint(3, -4)}) {
                 const QPoint p = c + d;
