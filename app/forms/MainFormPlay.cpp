@@ -270,7 +270,12 @@ void TKelvarisForm::Selfplay2Click()
     AnalyseMode = analyseMode;
     ComputerColor = computerColor;
     ShowPlayerMode();
-    if (AnalyseMode && !Closing) RunGuarded([this] { StartAnalysis(); });
+    if (Closing) return;
+    // The new game began under the stored colours; the restored ones decide
+    // whose clock runs.
+    TimeTimer->stop();
+    StartHumanClock();
+    if (AnalyseMode) RunGuarded([this] { StartAnalysis(); });
 }
 
 // ---- take back and set-up

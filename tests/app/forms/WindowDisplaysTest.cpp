@@ -225,6 +225,16 @@ TEST_F(WindowDisplays, HumansClockRunsWheneverTheGameWaitsForThem)
         EXPECT_EQ(w.WhiteUsed, 0);
         EndWindow();
     }
+
+    // Self play ends in a new game under the colours it restores: with the
+    // computer black and to move, no clock runs.
+    Settings(1, 0);
+    TKelvarisForm& w = ShowWindow();
+    w.ComputerColor = 1;
+    CollectMessages([&] { w.action_KelvarisSelfPlay->trigger(); });
+    ASSERT_EQ(w.MainGame->MoveCount, 0);
+    ASSERT_EQ(w.ComputerColor, 1);
+    EXPECT_FALSE(w.TimeTimer->isActive());
 }
 
 // A search too short for a status tick still shows its rate; a book move,
