@@ -304,6 +304,11 @@ void TKelvarisForm::showEvent(QShowEvent* event)
 void TKelvarisForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    // Without a window manager nothing holds the window to its least size.
+    if (!isMaximized() && !isFullScreen() && (width() < minimumWidth() || height() < minimumHeight())) {
+        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+        return;
+    }
     if (Shown) RunGuarded([this] { FormResize(); });
 }
 
