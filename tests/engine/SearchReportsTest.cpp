@@ -209,6 +209,7 @@ TEST(SearchReports, EveryRootSearchFillsTheLineWhenTheTableRefusesTheRoot)
         EXPECT_EQ(blank, 0) << "blank lines among " << lines.size() << " reports";
         const std::string played = e->MoveToText(move) + " ";
         EXPECT_EQ(lines.back().substr(0, played.size()), played) << lines.back();
-        EXPECT_NE(slot.Lock, e->HashLock) << "the root found room after all: the fixture shows nothing";
+        const uint32_t held = slot.Lock; // a copy: the packed entry's field is not aligned
+        EXPECT_NE(held, e->HashLock) << "the root found room after all: the fixture shows nothing";
     }
 }
