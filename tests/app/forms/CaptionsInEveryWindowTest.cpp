@@ -140,8 +140,10 @@ TEST_F(CaptionsInEveryWindow, EveryMenuAndWindowInEachLanguage)
         shown(new TFrmImproveBook(&w));
         shown(new TFrmBookLearning(&w));
         shown(new TFrmAboutForm(&w));
-        shown(new TSplashScreen);
+        // Not the program's splash: the main window's activation would free that one.
+        auto* splash = new TSplashScreen;
         SplashScreen = nullptr;
+        shown(splash);
         auto* setup = new TFrmSetupBoard(&w);
         setup->BoardView->LoadSkin(w.EngineBoard, Md->FieldInt("SKIN_ID"));
         setup->SetGame(w.MainGame.get());

@@ -178,13 +178,13 @@ TEST_F(WindowTest, MaximisedStateAndBoundsSurviveExitAndStart)
 
 TEST_F(WindowTest, CaptionDragMovesAndSnapsEdgeDragResizes)
 {
-    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 60, FORM_TOP = 40, FORM_WIDTH = 500, "
-                              "FORM_HEIGHT = 520, FORM_MAXIMIZED = 0");
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 60, FORM_TOP = 40, FORM_WIDTH = 600, "
+                              "FORM_HEIGHT = 550, FORM_MAXIMIZED = 0");
     TKelvarisForm& w = ShowWindow();
     TSkinFrame* frame = w.spKelvarisSkin;
     // The offscreen platform moves no window itself, as a bare X server.
     DragAsAPerson(&w, OnTheCaption(*frame), QPoint(37, 21));
-    EXPECT_EQ(w.geometry(), QRect(97, 61, 500, 520));
+    EXPECT_EQ(w.geometry(), QRect(97, 61, 600, 550));
 
     // Within 4 pixels of the available area's left and top edges it lands on them.
     const QRect area = w.screen()->availableGeometry();
@@ -231,7 +231,7 @@ TEST_F(WindowTest, KeyboardOpensTheSystemMenuAndCloses)
     EXPECT_EQ(menu->pos(), below);
     QStringList items;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator()) items << a->text();
+        if (!a->isSeparator() && a->isVisible()) items << a->text();
     EXPECT_EQ(items, QStringList({"&Restore", "Mi&nimize", "Ma&ximize", "Roll &up", "&Close"}));
     menu->hide();
     QTest::keyClick(w.windowHandle(), Qt::Key_F4, Qt::AltModifier);
