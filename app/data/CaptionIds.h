@@ -23,7 +23,7 @@ struct TCaptionDesign {
     const char* DesignText;
 };
 
-inline constexpr std::array<TCaptionDesign, 67> ProgramCaptions{{
+inline constexpr std::array<TCaptionDesign, 73> ProgramCaptions{{
     // main window: menus and commands
     {1, "&New game"},
     {2, "&Game"},
@@ -57,6 +57,13 @@ inline constexpr std::array<TCaptionDesign, 67> ProgramCaptions{{
     {81, "&Help"},
     {82, "About Kelvaris..."},
     {91, "Octagon"},
+    // window frames: the system menu
+    {92, "&Restore"},
+    {93, "Mi&nimize"},
+    {94, "Ma&ximize"},
+    {95, "Roll &up"},
+    {96, "Roll &down"},
+    {97, "&Close"},
     // main window: panels, labels, force button and status panels
     {32, "Game informations"},
     {33, "Time"},

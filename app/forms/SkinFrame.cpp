@@ -14,7 +14,9 @@
 #include <algorithm>
 
 #include "CaptionBar.h"
+#include "CaptionIds.h"
 #include "FrameGeometry.h"
+#include "MainData_U.h"
 #include "MenuBlend.h"
 
 namespace kelvaris {
@@ -39,6 +41,14 @@ Qt::CursorShape CursorFor(unsigned edges)
     }
 }
 
+// The item shows the caption of that id in the user's language once its
+// window is localised.
+QAction* Captioned(QAction* item, int captionId)
+{
+    item->setProperty(TagProperty, CaptionTagBase + captionId);
+    return item;
+}
+
 } // namespace
 
 TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form), Style(style), Form(form), Drag(form)
@@ -58,7 +68,7 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
     if (style.Close) {
         // Alt+F4 as on any desktop; a desktop that takes the keys itself
         // closes the window the same way.
-        auto* close = new QAction("&Close", form);
+        auto* close = Captioned(new QAction("&Close", form), 97);
         close->setObjectName("SkinCloseAction");
         close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
         close->setShortcutContext(Qt::WindowShortcut);
@@ -141,10 +151,14 @@ void TSkinFrame::CreateSystemMenu()
 {
     SystemMenu = new QMenu(Form);
     SystemMenu->setObjectName("SkinSystemMenu");
-    RestoreItem = SystemMenu->addAction("&Restore", this, &TSkinFrame::Restore);
-    if (Style.Minimize) SystemMenu->addAction("Mi&nimize", this, &TSkinFrame::Minimize);
-    if (Style.Maximize) MaximizeItem = SystemMenu->addAction("Ma&ximize", this, &TSkinFrame::Maximize);
-    if (Style.RollUp) RollUpItem = SystemMenu->addAction("Roll &up", this, [this] { SetRolledUp(!Rolled); });
+    RestoreItem = Captioned(SystemMenu->addAction("&Restore", this, &TSkinFrame::Restore), 92);
+    if (Style.Minimize) Captioned(SystemMenu->addAction("Mi&nimize", this, &TSkinFrame::Minimize), 93);
+    if (Style.Maximize) MaximizeItem = Captioned(SystemMenu->addAction("Ma&ximize", this, &TSkinFrame::Maximize), 94);
+    if (Style.RollUp) {
+        // Two items, one shown at a time, so that each keeps its own caption.
+        RollUpItem = Captioned(SystemMenu->addAction("Roll &up", this, [this] { SetRolledUp(true); }), 95);
+        RollDownItem = Captioned(SystemMenu->addAction("Roll &down", this, [this] { SetRolledUp(false); }), 96);
+    }
     auto* open = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), Form);
     open->setObjectName("SkinSystemMenuShortcut");
     connect(open, &QShortcut::activated, this, [this] { PopupSystemMenu(); });
@@ -165,7 +179,8 @@ void TSkinFrame::UpdateStateShown()
     if (CaptionBar->RollUpButton) CaptionBar->RollUpButton->SetAlternate(Rolled);
     if (RestoreItem) RestoreItem->setEnabled(Maximized);
     if (MaximizeItem) MaximizeItem->setEnabled(!Maximized);
-    if (RollUpItem) RollUpItem->setText(Rolled ? "Roll &down" : "Roll &up");
+    if (RollUpItem) RollUpItem->setVisible(!Rolled);
+    if (RollDownItem) RollDownItem->setVisible(Rolled);
 }
 
 void TSkinFrame::SetFormState(Qt::WindowStates states)

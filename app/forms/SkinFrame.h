@@ -119,6 +119,7 @@ private:
     QAction* RestoreItem = nullptr;
     QAction* MaximizeItem = nullptr;
     QAction* RollUpItem = nullptr;
+    QAction* RollDownItem = nullptr;
 };
 
 } // namespace kelvaris
