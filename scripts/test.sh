@@ -16,7 +16,12 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure
 echo "== address and undefined-behaviour sanitizers"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARIS_SANITIZE=address,undefined >/dev/null
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure
+# This compiler's LeakSanitizer can read a bogus dynamic thread-local
+# storage range off the main thread of a window test and crash in its tracer
+# as the test ends; without its tracking of __tls_get_addr the leak check
+# itself still runs.
+ASAN_OPTIONS="intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  ctest --test-dir build/asan -j "$jobs" --output-on-failure
 
 echo "== thread sanitizer: searches stopped and analyses run from other threads, the analysis worker"
 # The application is configured for the worker's tests (QtCore only) and for
