@@ -1,5 +1,6 @@
 #include "FrmAbout.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
@@ -79,11 +80,15 @@ QUrl TFrmAboutForm::ReadmeUrl() { return QUrl::fromLocalFile(QDir::current().abs
 
 void TFrmAboutForm::ShowLink(QLabel* label)
 {
-    // The caption arrives as plain text; shown as an underlined blue link.
+    // The caption arrives as plain text; shown as an underlined link in the
+    // skin's link colour, which a dark skin keeps light enough to read.
     const QString text = label->text();
     if (text.startsWith("<a ")) return;
-    label->setText(QString("<a href=\"%1\" style=\"color:#0645ad; text-decoration:underline\">%2</a>")
-                       .arg(ReadmeUrl().toString(), text.toHtmlEscaped()));
+    label->ensurePolished();
+    const QColor colour =
+        qApp->styleSheet().isEmpty() ? QColor(0x06, 0x45, 0xad) : label->palette().color(QPalette::WindowText);
+    label->setText(QString("<a href=\"%1\" style=\"color:%2; text-decoration:underline\">%3</a>")
+                       .arg(ReadmeUrl().toString(), colour.name(), text.toHtmlEscaped()));
 }
 
 void TFrmAboutForm::showEvent(QShowEvent* event)

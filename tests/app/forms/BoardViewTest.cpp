@@ -12,6 +12,7 @@
 #include <set>
 
 #include "BoardTestKit.h"
+#include "ColourContrast.h"
 #include "GameKinds.h"
 #include "OthelloEngine.h"
 
@@ -28,19 +29,6 @@ protected:
 };
 
 QString Hex(QRgb c) { return QString::number(c, 16); }
-
-// Relative luminance of an sRGB colour, and the contrast ratio of two
-// (1 for the same, 21 for black on white).
-double Luminance(QRgb c)
-{
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
 
 // The board under a mark of the given colour centred at c: the contrast of
 // the mark with the mean brightness of the pixels it covers.

@@ -1,14 +1,17 @@
 // The message window, the error handler, the splash and the about box.
 #include <QDesktopServices>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
+#include <map>
 #include <stdexcept>
 
 #include "CaptionIds.h"
+#include "ColourContrast.h"
 #include "FrmAbout.h"
 #include "RollPanel.h"
 #include "SplashScreen_U.h"
@@ -17,6 +20,8 @@
 using namespace kelvaris;
 using kelvaris::test::ClickAsAPerson;
 using kelvaris::test::CollectMessages;
+using kelvaris::test::Contrast;
+using kelvaris::test::Luminance;
 using kelvaris::test::WindowTest;
 
 namespace {
@@ -129,6 +134,34 @@ TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
     QTest::mouseClick(about.spSkinButton1, Qt::LeftButton);
     EXPECT_EQ(about.result(), 1);
     EXPECT_FALSE(about.isVisible());
+}
+
+// The links keep the skin's link colour, which stands out of a dark skin's
+// dialog as well as of a light one.
+TEST_F(WindowTest, AboutBoxLinksAreReadableInEverySkin)
+{
+    for (int skin : {1, 2, 3}) {
+        SCOPED_TRACE(skin);
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(skin));
+        Close();
+        Open();
+        TFrmAboutForm about;
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        const QImage shot = about.grab().toImage();
+        for (QLabel* link : {about.spSkinLinkLabel1, about.spSkinLinkLabel2}) {
+            const QRect r = link->geometry();
+            std::map<QRgb, int> counts;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
+            const QRgb ground =
+                std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
+                    ->first;
+            double best = 1;
+            for (const auto& [colour, n] : counts) best = std::max(best, Contrast(Luminance(colour), Luminance(ground)));
+            EXPECT_GE(best, 3.0) << link->text().toStdString();
+        }
+    }
 }
 
 TEST_F(WindowTest, AboutBoxShowsEveryLineWholeInEveryLanguage)
