@@ -367,24 +367,24 @@ void TKelvarisForm::BuildOptionMenus()
 
 void TKelvarisForm::FormShow()
 {
-    // Said once, when the window is up: the captions fall back without a word.
-    // Posted as the show ends, also a failed one; posted earlier, the pump of
-    // the evaluation's load would open it in the middle of the build.
-    TFinally sayMissingLanguage{[this, notice = MainData->MissingLanguageNotice()] {
-        if (!notice.isEmpty()) QTimer::singleShot(0, this, [this, notice] { ShowKelvarisMessage(this, notice); });
-    }};
     InitWindow();
-    ChooseStartSkin();
+    const QString skinFailure = ChooseStartSkin();
     // Set before the first build: one that fails leaves the next its clicks.
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
-    // The analyse-mode command toggles the tick back and applies the stored
-    // mode, also when the first build fails. It runs the turn logic, which
-    // may search the computer's first move: that waits until the window is
-    // on the screen, as a search pumps events and the splash may go
+    // What the start has to say (a stored skin that did not load, a stored
+    // language without captions) is said once the window is up and built,
+    // also after a failed build: posted earlier, the pump of the evaluation's
+    // load would open it in the middle of the build, before the window shows.
+    // Then the analyse-mode command toggles the tick back and applies the
+    // stored mode. It runs the turn logic, which may search the computer's
+    // first move: that waits until the window is on the screen and the
+    // messages are read, as a search pumps events and the splash may go
     // meanwhile (with no window shown, that would end the program).
     mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
-    TFinally applyMode{[this] {
-        QTimer::singleShot(0, this, [this] {
+    TFinally afterShow{[this, skinFailure, language = MainData->MissingLanguageNotice()] {
+        QTimer::singleShot(0, this, [this, skinFailure, language] {
+            if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
+            if (!language.isEmpty()) ShowKelvarisMessage(this, language);
             try {
                 mnuAnalyseModeClick();
             } catch (const std::exception& e) {
@@ -726,7 +726,7 @@ void TKelvarisForm::TickSkin(int skinId)
     for (QAction* a : popupSkins->actions()) a->setChecked(a->data().toInt() == skinId);
 }
 
-void TKelvarisForm::ChooseStartSkin()
+QString TKelvarisForm::ChooseStartSkin()
 {
     const int stored = MainData->FieldInt("SKIN_ID");
     std::vector<int> ids{stored};
@@ -749,8 +749,7 @@ void TKelvarisForm::ChooseStartSkin()
             if (id == stored) failure = QString::fromUtf8(e.what());
         }
     }
-    // Said once, when the window is on the screen.
-    if (!failure.isEmpty()) QTimer::singleShot(0, this, [failure] { ShowExceptionText(failure); });
+    return failure;
 }
 
 void TKelvarisForm::English1Click() { SetLanguage(LanguageEnglish); }

@@ -297,8 +297,9 @@ private:
     void SelectGameKind(int engineId);
     void TickGameKind(const QString& engineName);
     void TickSkin(int skinId);
-    // The stored skin, or the first that loads when it does not.
-    void ChooseStartSkin();
+    // The stored skin, or the first that loads when it does not; gives the
+    // stored skin's failure, empty when it loaded.
+    QString ChooseStartSkin();
     // Enables the commands the lock and the lack of engines leave free.
     void EnableCommands();
     void BuildEngines(const QString& engineName);

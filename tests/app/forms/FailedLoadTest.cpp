@@ -16,6 +16,7 @@
 #include "BoardGeometry.h"
 #include "GameInfo.h"
 #include "OthelloEngine.h"
+#include "Platform.h"
 #include "WindowFixture.h"
 
 using namespace kelvaris;
@@ -113,15 +114,33 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board"},
         {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
     };
+    // The message waits for the window and its build: as in the program, the
+    // evaluation's load keeps events running.
+    bool openedDuringTheBuild = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* m : QApplication::topLevelWidgets())
+            if (qobject_cast<TKelvarisMessage*>(m) && m->isVisible() &&
+                (!Window || !Window->isVisible() || !Window->MainGame || Window->LockCount > 0))
+                openedDuringTheBuild = true;
+    });
+    watch.start();
+    SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    struct TPumpOff {
+        ~TPumpOff() { SetMessagePump(nullptr); }
+    } pumpOff;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         c.Damage();
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(c.Stored));
+        openedDuringTheBuild = false;
         const QStringList shown = CollectMessages([this] {
             ShowWindow();
             QTest::qWait(50);
         });
         TKelvarisForm& w = *Window;
+        EXPECT_FALSE(openedDuringTheBuild);
         ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
         EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
