@@ -7,13 +7,6 @@ namespace kelvaris {
 
 namespace {
 
-long long Overlap(const TRect& a, const TRect& b)
-{
-    const long long w = std::min<long long>(0LL + a.Left + a.Width, 0LL + b.Left + b.Width) - std::max(a.Left, b.Left);
-    const long long h = std::min<long long>(0LL + a.Top + a.Height, 0LL + b.Top + b.Height) - std::max(a.Top, b.Top);
-    return w > 0 && h > 0 ? w * h : 0;
-}
-
 // The new near edge of a span [pos, pos + size) against [lo, hi).
 int Snap(int pos, int size, int lo, int hi, int distance)
 {
@@ -27,15 +20,7 @@ int Snap(int pos, int size, int lo, int hi, int distance)
 TRect SnapToEdges(const TRect& window, const std::vector<TRect>& areas, int distance)
 {
     if (distance <= 0) return window;
-    const TRect* best = nullptr;
-    long long bestOverlap = 0;
-    for (const TRect& a : areas) {
-        const long long o = Overlap(window, a);
-        if (o > bestOverlap) {
-            bestOverlap = o;
-            best = &a;
-        }
-    }
+    const TRect* best = AreaHoldingMost(window, areas);
     if (!best) return window;
     TRect r = window;
     r.Left = Snap(window.Left, window.Width, best->Left, best->Left + best->Width, distance);

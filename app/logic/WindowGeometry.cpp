@@ -40,25 +40,24 @@ long long SharedArea(const TRect& r, const TRect& s)
 
 } // namespace
 
-bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens)
+const TRect* AreaHoldingMost(const TRect& r, const std::vector<TRect>& areas)
 {
-    for (const TRect& s : screens)
-        if (SharedArea(r, s) > 0) return false;
-    return true;
+    const TRect* most = nullptr;
+    long long mostShared = 0;
+    for (const TRect& a : areas) {
+        const long long shared = SharedArea(r, a);
+        if (shared > mostShared) {
+            mostShared = shared;
+            most = &a;
+        }
+    }
+    return most;
 }
 
 TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens)
 {
     if (stored == TRect{}) return DefaultBounds(workArea);
-    const TRect* home = nullptr;
-    long long most = 0;
-    for (const TRect& s : screens) {
-        const long long shared = SharedArea(stored, s);
-        if (shared > most) {
-            most = shared;
-            home = &s;
-        }
-    }
+    const TRect* home = AreaHoldingMost(stored, screens);
     if (!home) return DefaultBounds(workArea);
     TRect r = stored;
     r.Width = std::min(r.Width, home->Width);

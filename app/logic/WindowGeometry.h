@@ -18,8 +18,9 @@ int RoundHalfEven(double v);
 // Centred on the work area, 41 % of its width and 76 % of its height.
 TRect DefaultBounds(const TRect& workArea);
 
-// True when r shares no pixel with any of the screens.
-bool WhollyOffScreen(const TRect& r, const std::vector<TRect>& screens);
+// The area of areas that shares the most pixels with r; nullptr when r
+// shares none with any of them (a rectangle wholly off every screen).
+const TRect* AreaHoldingMost(const TRect& r, const std::vector<TRect>& areas);
 
 // The stored bounds fitted into the screen that holds most of them: no
 // larger than its available area and moved inside it, so that a size saved
