@@ -67,9 +67,12 @@ void TOthelloEngine::ReportBestLine(int depth) { ReportBestLine(depth, 0); }
 
 void TOthelloEngine::ReportBestLine(int depth, int rootMove)
 {
+    // The line plays its moves out on the engine: not for nobody, as in the
+    // analysis worker and the tools.
+    if (!OnBestLine) return;
     std::string s;
     RootLine(ShowWholeLine ? depth : 1, rootMove, s);
-    if (OnBestLine) OnBestLine(*this, s);
+    OnBestLine(*this, s);
 }
 
 std::string TOthelloEngine::BestLine(int depth)
