@@ -251,13 +251,17 @@ QFont TBoardForm::AnalysisFont(double cell)
 
 int TBoardForm::MinimumFiguresCell()
 {
-    for (int c = 8; c < 200; ++c) {
-        const QFontMetrics fm(AnalysisFont(c));
-        const int w = fm.horizontalAdvance(QStringLiteral("-88.88")), h = fm.height();
-        const int score = AnalysisScoreTop(1, c, h), depth = AnalysisDepthTop(1, c, h);
-        if (w + 2 <= c && score >= 0 && depth >= score + h && depth + h <= c) return c;
-    }
-    return 200;
+    // Asked at every resize of the window; the font it measures stays.
+    static const int cell = [] {
+        for (int c = 8; c < 200; ++c) {
+            const QFontMetrics fm(AnalysisFont(c));
+            const int w = fm.horizontalAdvance(QStringLiteral("-88.88")), h = fm.height();
+            const int score = AnalysisScoreTop(1, c, h), depth = AnalysisDepthTop(1, c, h);
+            if (w + 2 <= c && score >= 0 && depth >= score + h && depth + h <= c) return c;
+        }
+        return 200;
+    }();
+    return cell;
 }
 
 void TBoardForm::paintEvent(QPaintEvent*)
