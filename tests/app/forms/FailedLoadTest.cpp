@@ -20,7 +20,10 @@
 #include "WindowFixture.h"
 
 using namespace kelvaris;
+using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
+using kelvaris::test::FirstLegalMove;
+using kelvaris::test::TEarlyMessageWatch;
 using kelvaris::test::WindowTest;
 
 namespace {
@@ -42,22 +45,6 @@ int TickedSkin(TKelvarisForm& w)
             ticked = a->data().toInt();
         }
     return ticked;
-}
-
-int FirstLegalMove(TGameInfo& g)
-{
-    TMoveList list;
-    g.Engine->GenerateMovesHashed(list);
-    return list.First() ? list.First()->Square : 0;
-}
-
-void ClickSquare(TKelvarisForm& w, int square)
-{
-    int x = 0, y = 0;
-    w.MainGame->SquareToXY(square, x, y);
-    const QSize view = w.BoardForm->ViewSize();
-    const TBoardGeometry g(view.width(), view.height(), w.BoardForm->BoardSize);
-    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
 }
 
 } // namespace
@@ -116,16 +103,7 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
     };
     // The message waits for the window and its build: as in the program, the
     // evaluation's load keeps events running.
-    bool openedDuringTheBuild = false;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* m : QApplication::topLevelWidgets())
-            if (qobject_cast<TKelvarisMessage*>(m) && m->isVisible() &&
-                (!Window || !Window->isVisible() || !Window->MainGame || Window->LockCount > 0))
-                openedDuringTheBuild = true;
-    });
-    watch.start();
+    TEarlyMessageWatch early(Window);
     SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     struct TPumpOff {
         ~TPumpOff() { SetMessagePump(nullptr); }
@@ -134,13 +112,13 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         SCOPED_TRACE(c.Case);
         c.Damage();
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(c.Stored));
-        openedDuringTheBuild = false;
+        early.Opened = false;
         const QStringList shown = CollectMessages([this] {
             ShowWindow();
             QTest::qWait(50);
         });
         TKelvarisForm& w = *Window;
-        EXPECT_FALSE(openedDuringTheBuild);
+        EXPECT_FALSE(early.Opened);
         ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
         EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();

@@ -416,15 +416,7 @@ TEST_F(WindowTest, UnknownStoredLanguageIsSaidOnceAndTheWindowOpensInEnglish)
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 99");
     // The notice waits for the window's build: opened while the evaluation
     // loads (it pumps events) it would run a modal loop inside the show.
-    bool openedDuringTheBuild = false;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* m : QApplication::topLevelWidgets())
-            if (qobject_cast<TKelvarisMessage*>(m) && m->isVisible() && (!Window || !Window->MainGame || Window->LockCount > 0))
-                openedDuringTheBuild = true;
-    });
-    watch.start();
+    kelvaris::test::TEarlyMessageWatch early(Window);
     // As the program does: the evaluation's load keeps events running.
     SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     struct TPumpOff {
@@ -439,7 +431,7 @@ TEST_F(WindowTest, UnknownStoredLanguageIsSaidOnceAndTheWindowOpensInEnglish)
         QTest::qWait(50);
     });
     ASSERT_EQ(shown.size(), 1) << Text(shown.join(" | "));
-    EXPECT_FALSE(openedDuringTheBuild);
+    EXPECT_FALSE(early.Opened);
     EXPECT_EQ(shown[0], "Languages.qdb holds no captions in language 99 (USER_OPTIONS.LANGUAGE_ID); the program is "
                         "shown in English.");
     TKelvarisForm& w = *Window;

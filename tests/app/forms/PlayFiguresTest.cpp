@@ -23,8 +23,10 @@
 #include "WindowFixture.h"
 
 using namespace kelvaris;
+using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
-using kelvaris::test::WindowTest;
+using kelvaris::test::FirstLegalMove;
+using kelvaris::test::PumpingWindowTest;
 
 namespace {
 
@@ -33,21 +35,6 @@ double CpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-int FirstLegal(TGameInfo& g)
-{
-    TMoveList list;
-    g.Engine->GenerateMovesHashed(list);
-    return list.First() ? list.First()->Square : 0;
-}
-
-void Click(TKelvarisForm& w, int square)
-{
-    int x = 0, y = 0;
-    w.MainGame->SquareToXY(square, x, y);
-    const TBoardGeometry g(w.BoardForm->ViewSize().width(), w.BoardForm->ViewSize().height(), w.BoardForm->BoardSize);
-    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
 }
 
 // Runs the event loop for ms, sleeping while there is nothing to do.
@@ -67,18 +54,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
-class PlayFigures : public WindowTest {
-protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SetMessagePump(nullptr);
-    }
+class PlayFigures : public PumpingWindowTest {
 };
 
 TEST_F(PlayFigures, DISABLED_ReplyAndAnalysisTimesPerLevel)
@@ -95,7 +71,7 @@ TEST_F(PlayFigures, DISABLED_ReplyAndAnalysisTimesPerLevel)
             const int before = g.MoveCount;
             QElapsedTimer t;
             t.start();
-            CollectMessages([&] { Click(w, g.MustPass() ? g.XYToSquare(1, 1) : FirstLegal(g)); });
+            CollectMessages([&] { ClickSquare(w, g.MustPass() ? g.XYToSquare(1, 1) : FirstLegalMove(g)); });
             if (g.MoveCount < before) break;
             reply.push_back(t.elapsed());
             auto any = [&] {

@@ -32,9 +32,11 @@
 #include "WindowFixture.h"
 
 using namespace kelvaris;
+using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
+using kelvaris::test::LegalMoves;
 using kelvaris::test::PumpUntil;
-using kelvaris::test::WindowTest;
+using kelvaris::test::PumpingWindowTest;
 
 namespace {
 
@@ -43,24 +45,6 @@ double ProcessCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-std::vector<int> LegalMoves(TGameInfo& g)
-{
-    TMoveList list;
-    g.Engine->GenerateMovesHashed(list);
-    std::vector<int> moves;
-    for (TMoveRecord* r = list.First(); r; r = r->Next) moves.push_back(r->Square);
-    return moves;
-}
-
-// A left click on a square of the window's board view.
-void ClickSquare(TKelvarisForm& w, int square)
-{
-    int x = 0, y = 0;
-    w.MainGame->SquareToXY(square, x, y);
-    const TBoardGeometry g(w.BoardForm->ViewSize().width(), w.BoardForm->ViewSize().height(), w.BoardForm->BoardSize);
-    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
 }
 
 // Answers the next modal dialog of type D once it shows.
@@ -86,19 +70,8 @@ const TKind Kinds[] = {{2, "Morvik"}, {1, "Talsen"}, {3, "10x10"}, {4, "Octagon"
 
 } // namespace
 
-class PlayLoopTest : public WindowTest {
+class PlayLoopTest : public PumpingWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        // As the program does: searches on this thread keep events running.
-        SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SetMessagePump(nullptr);
-    }
     // Level 1 (depth 1, exact from 6 empties), no animation, no analysis,
     // the computer white, the book used, no randomness.
     void Settings(int engineId = 2, int searchId = 1, int analyse = 0, int startAsBlack = 0, int animation = 0)

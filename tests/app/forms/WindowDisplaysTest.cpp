@@ -23,28 +23,15 @@
 #include "WindowFixture.h"
 
 using namespace kelvaris;
+using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
+using kelvaris::test::FirstLegalMove;
 using kelvaris::test::PumpUntil;
-using kelvaris::test::WindowTest;
+using kelvaris::test::PumpingWindowTest;
 
 namespace {
 
 std::string Text(const QString& s) { return s.toStdString(); }
-
-int FirstLegal(TGameInfo& g)
-{
-    TMoveList list;
-    g.Engine->GenerateMovesHashed(list);
-    return list.First() ? list.First()->Square : 0;
-}
-
-void ClickSquare(TKelvarisForm& w, int square)
-{
-    int x = 0, y = 0;
-    w.MainGame->SquareToXY(square, x, y);
-    const TBoardGeometry g(w.BoardForm->ViewSize().width(), w.BoardForm->ViewSize().height(), w.BoardForm->BoardSize);
-    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
-}
 
 // Answers the next set-up dialog with Ready (side to move white) or Cancel.
 void AnswerSetup(bool readyWithWhite)
@@ -75,18 +62,8 @@ std::string Shown(const TStatusPanel* panel)
 
 } // namespace
 
-class WindowDisplays : public WindowTest {
+class WindowDisplays : public PumpingWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SetMessagePump(nullptr);
-    }
     void Settings(int searchId, int startAsBlack, int useBook = 0)
     {
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 2, ANALYSE_MODE = 0, ANIMATION = 0, "
@@ -164,7 +141,7 @@ TEST_F(WindowDisplays, HumansClockRunsWheneverTheGameWaitsForThem)
         {"new game after a move",
          2,
          [](TKelvarisForm& w) {
-             ClickSquare(w, FirstLegal(*w.MainGame));
+             ClickSquare(w, FirstLegalMove(*w.MainGame));
              w.action_Morvik8x8->trigger();
          },
          Black},
@@ -185,8 +162,8 @@ TEST_F(WindowDisplays, HumansClockRunsWheneverTheGameWaitsForThem)
         {"take-back",
          2,
          [](TKelvarisForm& w) {
-             ClickSquare(w, FirstLegal(*w.MainGame));
-             ClickSquare(w, FirstLegal(*w.MainGame));
+             ClickSquare(w, FirstLegalMove(*w.MainGame));
+             ClickSquare(w, FirstLegalMove(*w.MainGame));
              w.action_TakeBackMove->trigger();
          },
          Black},
@@ -194,8 +171,8 @@ TEST_F(WindowDisplays, HumansClockRunsWheneverTheGameWaitsForThem)
          1,
          [](TKelvarisForm& w) {
              w.ComputerColor = 0;
-             ClickSquare(w, FirstLegal(*w.MainGame));
-             ClickSquare(w, FirstLegal(*w.MainGame));
+             ClickSquare(w, FirstLegalMove(*w.MainGame));
+             ClickSquare(w, FirstLegalMove(*w.MainGame));
              w.ComputerColor = 1;
              w.action_TakeBackMove->trigger();
          },
@@ -243,7 +220,7 @@ TEST_F(WindowDisplays, NodesPerSecondOfShortSearchesAndClearedWithTheOtherPanels
 {
     Settings(2, 0);
     TKelvarisForm& w = ShowWindow();
-    ClickSquare(w, FirstLegal(*w.MainGame));
+    ClickSquare(w, FirstLegalMove(*w.MainGame));
     ASSERT_EQ(w.MainGame->MoveCount, 2) << "the computer did not answer";
     EXPECT_FALSE(Shown(w.spDrawNodes).empty());
     const std::string rate = Shown(w.spNodesPerSecond);
@@ -302,7 +279,7 @@ TEST_F(WindowDisplays, TakeBackClearsTheUndoneSearchsScoreAndLine)
 {
     Settings(3, 0);
     TKelvarisForm& w = ShowWindow();
-    ClickSquare(w, FirstLegal(*w.MainGame));
+    ClickSquare(w, FirstLegalMove(*w.MainGame));
     ASSERT_EQ(w.MainGame->MoveCount, 2);
     ASSERT_FALSE(Shown(w.spDrawScore).empty());
     ASSERT_FALSE(Shown(w.spDrawBestLine).empty());

@@ -17,12 +17,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "BoardForm_U.h"
+#include "BoardGeometry.h"
+#include "GameInfo.h"
 #include "GlobalModule_U.h"
 #include "KelvarisApplication.h"
 #include "KelvarisMessage_U.h"
 #include "MainData_U.h"
 #include "MainForm.h"
+#include "OthelloEngine.h"
+#include "Platform.h"
 #include "TestData.h"
 
 namespace kelvaris::test {
@@ -90,6 +96,49 @@ protected:
     std::unique_ptr<TKelvarisForm> Window;
 };
 
+// A window test whose engines pump Qt's events as the program's do, so that
+// commands and timers run inside searches and loads.
+class PumpingWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        SetMessagePump(nullptr);
+    }
+};
+
+// The legal moves of the game's position, in the engine's order.
+inline std::vector<int> LegalMoves(TGameInfo& g)
+{
+    TMoveList list;
+    g.Engine->GenerateMovesHashed(list);
+    std::vector<int> moves;
+    for (TMoveRecord* r = list.First(); r; r = r->Next) moves.push_back(r->Square);
+    return moves;
+}
+
+// The first of them; 0 when the side to move must pass.
+inline int FirstLegalMove(TGameInfo& g)
+{
+    const std::vector<int> moves = LegalMoves(g);
+    return moves.empty() ? 0 : moves.front();
+}
+
+// A left click on a square of the window's board view.
+inline void ClickSquare(TKelvarisForm& w, int square)
+{
+    int x = 0, y = 0;
+    w.MainGame->SquareToXY(square, x, y);
+    const QSize view = w.BoardForm->ViewSize();
+    const TBoardGeometry g(view.width(), view.height(), w.BoardForm->BoardSize);
+    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
+}
+
 // A left click on a shown widget through the window system, so that it
 // reaches the application's own event handling as a person's click does.
 inline void ClickAsAPerson(QWidget* widget)
@@ -128,5 +177,26 @@ inline QStringList CollectMessages(const std::function<void()>& action)
     TKelvarisApplication::ShowsExceptions = false;
     return texts;
 }
+
+// Notes whether a message window opens while window is not yet on the
+// screen with its engines built: what the start has to say waits for both.
+class TEarlyMessageWatch {
+public:
+    explicit TEarlyMessageWatch(const std::unique_ptr<TKelvarisForm>& window)
+    {
+        Timer.setInterval(1);
+        QObject::connect(&Timer, &QTimer::timeout, [this, &window] {
+            for (QWidget* m : QApplication::topLevelWidgets())
+                if (qobject_cast<TKelvarisMessage*>(m) && m->isVisible() &&
+                    (!window || !window->isVisible() || !window->MainGame || window->LockCount > 0))
+                    Opened = true;
+        });
+        Timer.start();
+    }
+    bool Opened = false;
+
+private:
+    QTimer Timer;
+};
 
 } // namespace kelvaris::test

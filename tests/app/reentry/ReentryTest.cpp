@@ -27,28 +27,12 @@
 #include "WindowFixture.h"
 
 using namespace kelvaris;
+using kelvaris::test::ClickSquare;
+using kelvaris::test::LegalMoves;
 using kelvaris::test::PumpUntil;
-using kelvaris::test::WindowTest;
+using kelvaris::test::PumpingWindowTest;
 
 namespace {
-
-std::vector<int> LegalMoves(TGameInfo& g)
-{
-    TMoveList list;
-    g.Engine->GenerateMovesHashed(list);
-    std::vector<int> moves;
-    for (TMoveRecord* r = list.First(); r; r = r->Next) moves.push_back(r->Square);
-    return moves;
-}
-
-void ClickSquare(TKelvarisForm& w, int square)
-{
-    int x = 0, y = 0;
-    w.MainGame->SquareToXY(square, x, y);
-    const QSize view = w.BoardForm->ViewSize();
-    const TBoardGeometry g(view.width(), view.height(), w.BoardForm->BoardSize);
-    QTest::mouseClick(w.BoardForm, Qt::LeftButton, Qt::NoModifier, QPoint(g.CentreX(x), g.CentreY(y)));
-}
 
 QAction* OtherSkin(TKelvarisForm& w)
 {
@@ -154,18 +138,8 @@ bool WorkerOnTheCurrentGame(const TKelvarisForm& w)
 
 } // namespace
 
-class ReentryTest : public WindowTest {
+class ReentryTest : public PumpingWindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SetMessagePump(nullptr);
-    }
     void Settings(int analyse, int startAsBlack, int animation)
     {
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 2, SEARCH_ID = 1, ANALYSE_MODE = " +
