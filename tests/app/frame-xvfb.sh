@@ -10,25 +10,9 @@
 # rolled-up window go to that folder.
 # Usage: frame-xvfb.sh <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
 set -euo pipefail
-program=$(realpath "$1")
-data=$(realpath "$2")
 shots=${3:+$(realpath "$3")}
-
-for tool in xvfb-run xdotool import python3; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-# The other application tests run offscreen; this one needs the X server.
-unset QT_QPA_PLATFORM
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$data"/Kelvaris.qdb "$data"/Languages.qdb "$data"/Skins.qdb "$work"/
-chmod u+w "$work"/*.qdb
-for folder in Morvik Talsen Bot10x10 Bot8x8Oct; do ln -s "$data/$folder" "$work/$folder"; done
-mkdir "$work/books"
-printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
+xvfb_folder "$1" "$2" xdotool import python3
 
 cat >"$work/session.py" <<'INNER'
 import os, re, sqlite3, subprocess, sys, time, zlib
@@ -213,9 +197,4 @@ for n, skin in enumerate(skins):
 print("PASS")
 INNER
 
-xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24" python3 "$work/session.py" "$work" "$program" "$shots" || {
-  status=$?
-  echo "FAIL: the session under Xvfb ended with $status"
-  cat "$work/xvfb.log" 2>/dev/null || true
-  exit 1
-}
+xvfb_session python3 "$work/session.py" "$work" "$program" "$shots"
