@@ -69,6 +69,14 @@ protected:
     {
         Data.Exec("Skins.qdb", "UPDATE SKINS SET SKIN = x'0102030405' WHERE ID = " + std::to_string(skinId));
     }
+    // A new window, shown and built: the messages its start gave.
+    QStringList StartMessages()
+    {
+        return CollectMessages([this] {
+            ShowWindow();
+            QTest::qWait(50);
+        });
+    }
     // The board of the view is the main game's, drawn and fitted to its panel,
     // and a click on a legal square plays it.
     void ExpectPlayableBoard(TKelvarisForm& w, int boardSize)
@@ -113,10 +121,7 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         c.Damage();
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(c.Stored));
         early.Opened = false;
-        const QStringList shown = CollectMessages([this] {
-            ShowWindow();
-            QTest::qWait(50);
-        });
+        const QStringList shown = StartMessages();
         TKelvarisForm& w = *Window;
         EXPECT_FALSE(early.Opened);
         ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
@@ -135,10 +140,7 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         ExpectPlayableBoard(w, 8);
         // The next start says nothing: the stored skin loads.
         EndWindow();
-        const QStringList again = CollectMessages([this] {
-            ShowWindow();
-            QTest::qWait(50);
-        });
+        const QStringList again = StartMessages();
         EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
         EXPECT_EQ(TickedSkin(*Window), 3);
         EndWindow();
@@ -174,10 +176,7 @@ TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
         ExpectPlayableBoard(w, 8);
         EndWindow();
 
-        const QStringList again = CollectMessages([this] {
-            ShowWindow();
-            QTest::qWait(50);
-        });
+        const QStringList again = StartMessages();
         EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
         SkinItem(*Window, 3)->trigger();
         EXPECT_EQ(Setting("SKIN_ID"), "3");
@@ -224,10 +223,7 @@ TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
 TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds)
 {
     ASSERT_TRUE(QFile::remove(Data.File("Morvik")));
-    const QStringList shown = CollectMessages([this] {
-        ShowWindow();
-        QTest::qWait(50);
-    });
+    const QStringList shown = StartMessages();
     TKelvarisForm& w = *Window;
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].contains("Morvik")) << shown[0].toStdString();
