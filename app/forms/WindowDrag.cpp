@@ -64,14 +64,15 @@ void TWindowDrag::Move(QPoint globalPos)
         Own = true;
     }
     if (!Own) return;
+    // Moved or sized here, the window keeps its caption bar on the screen
+    // and its size within it: no desktop is there to bring it back.
     if (Edges == EdgeNone) {
-        const TRect moved{Start.x() + delta.x(), Start.y() + delta.y(), Start.width(), Start.height()};
-        const TRect r = SnapToEdges(moved, AvailableAreas(), Magnetic);
+        const TRect r = MovedBounds(ToRect(Start), delta.x(), delta.y(), AvailableAreas(), Magnetic, CaptionBand);
         Window->move(r.Left, r.Top);
     } else {
         const QSize lo = Window->minimumSize(), hi = Window->maximumSize();
-        const TRect r =
-            ResizedBounds(ToRect(Start), Edges, delta.x(), delta.y(), lo.width(), lo.height(), hi.width(), hi.height());
+        const TRect r = OwnResizedBounds(ToRect(Start), Edges, delta.x(), delta.y(), lo.width(), lo.height(),
+                                         hi.width(), hi.height(), AvailableAreas(), CaptionBand);
         Window->setGeometry(r.Left, r.Top, r.Width, r.Height);
     }
 }

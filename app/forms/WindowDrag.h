@@ -27,6 +27,9 @@ public:
 
     // Snapping distance of moves the window makes itself; 0 = none.
     int Magnetic = 0;
+    // Height of the window's caption bar, which moves and sizes made here
+    // keep on the screen.
+    int CaptionBand = 0;
 
 private:
     QWidget* Window;

@@ -1,6 +1,7 @@
 #include "FrameGeometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace kelvaris {
@@ -13,6 +14,14 @@ int Snap(int pos, int size, int lo, int hi, int distance)
     if (std::abs(pos - lo) <= distance) return lo;
     if (std::abs(pos + size - hi) <= distance) return hi - size;
     return pos;
+}
+
+// v within [lo, hi] and, where that leaves room, within [lo2, hi2] too.
+int ClampTwice(int v, int lo, int hi, int lo2, int hi2)
+{
+    const int l = std::max(lo, lo2), h = std::min(hi, hi2);
+    if (l <= h) return std::clamp(v, l, h);
+    return std::max(lo, std::min(v, std::max(lo, hi)));
 }
 
 } // namespace
@@ -44,6 +53,49 @@ TRect ResizedBounds(const TRect& start, unsigned edges, int dx, int dy, int minW
         r.Top = start.Top + start.Height - r.Height;
     } else if (edges & EdgeBottom) {
         r.Height = fit(start.Height + dy, minHeight, maxHeight);
+    }
+    return r;
+}
+
+TRect MovedBounds(const TRect& start, int dx, int dy, const std::vector<TRect>& areas, int snap, int captionBand)
+{
+    TRect r = SnapToEdges({start.Left + dx, start.Top + dy, start.Width, start.Height}, areas, snap);
+    const TRect* home = AreaHoldingMost(r, areas);
+    if (!home) home = AreaHoldingMost(start, areas);
+    if (!home) return r;
+    const int reach = std::min(CaptionReach, r.Width);
+    r.Left = std::clamp(r.Left, home->Left - (r.Width - reach), std::max(home->Left - (r.Width - reach),
+                                                                          home->Left + home->Width - reach));
+    r.Top = std::max(home->Top, std::min(r.Top, home->Top + home->Height - captionBand));
+    return r;
+}
+
+TRect OwnResizedBounds(const TRect& start, unsigned edges, int dx, int dy, int minWidth, int minHeight, int maxWidth,
+                       int maxHeight, const std::vector<TRect>& areas, int captionBand)
+{
+    const TRect* home = AreaHoldingMost(start, areas);
+    if (!home) return ResizedBounds(start, edges, dx, dy, minWidth, minHeight, maxWidth, maxHeight);
+    // The least size holds even on an area smaller than it.
+    maxWidth = std::max(minWidth, std::min(maxWidth, home->Width));
+    maxHeight = std::max(minHeight, std::min(maxHeight, home->Height));
+    const int reach = std::min(CaptionReach, minWidth);
+    const int areaRight = home->Left + home->Width, areaBottom = home->Top + home->Height;
+    TRect r = start;
+    if (edges & EdgeLeft) {
+        const int right = start.Left + start.Width;
+        r.Left = ClampTwice(start.Left + dx, right - maxWidth, right - minWidth, INT_MIN, areaRight - reach);
+        r.Width = right - r.Left;
+    } else if (edges & EdgeRight) {
+        const int right = ClampTwice(start.Left + start.Width + dx, start.Left + minWidth, start.Left + maxWidth,
+                                     home->Left + reach, INT_MAX);
+        r.Width = right - start.Left;
+    }
+    if (edges & EdgeTop) {
+        const int bottom = start.Top + start.Height;
+        r.Top = ClampTwice(start.Top + dy, bottom - maxHeight, bottom - minHeight, home->Top, areaBottom - captionBand);
+        r.Height = bottom - r.Top;
+    } else if (edges & EdgeBottom) {
+        r.Height = std::max(minHeight, std::min(start.Height + dy, std::max(minHeight, maxHeight)));
     }
     return r;
 }

@@ -29,6 +29,24 @@ TRect SnapToEdges(const TRect& window, const std::vector<TRect>& areas, int dist
 TRect ResizedBounds(const TRect& start, unsigned edges, int dx, int dy, int minWidth, int minHeight, int maxWidth,
                     int maxHeight);
 
+// How much of its caption bar's width a window that the frame moves or
+// sizes itself keeps on the screen (the whole bar when it is narrower), so
+// that a drag can always bring it back.
+inline constexpr int CaptionReach = 100;
+
+// A window the frame moves itself, no desktop being there to do it: moved
+// by (dx, dy) from start and snapped (SnapToEdges), then its caption bar,
+// the top captionBand pixels, kept on the available area it overlaps most:
+// the bar's whole height, and CaptionReach pixels of its width.
+TRect MovedBounds(const TRect& start, int dx, int dy, const std::vector<TRect>& areas, int snap, int captionBand);
+
+// ResizedBounds for a window the frame sizes itself: no larger than the
+// available area the window stood on at the press either, and the dragged
+// edges stop where the caption bar would leave that area. Where the two
+// disagree (a window already partly off the area), the size limits win.
+TRect OwnResizedBounds(const TRect& start, unsigned edges, int dx, int dy, int minWidth, int minHeight, int maxWidth,
+                       int maxHeight, const std::vector<TRect>& areas, int captionBand);
+
 // The edges a press at (x, y) grabs in a width x height window with a border
 // this wide: on the border, and as a corner within cornerLength of a corner
 // along either side of it.

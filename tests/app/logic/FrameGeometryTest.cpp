@@ -87,6 +87,70 @@ TEST(FrameGeometry, DraggedEdgesMoveAndTheOppositeOnesStay)
     EXPECT_EQ(ResizedBounds(start, EdgeBottom | EdgeRight, 20, 20, 300, 500, 1000, 500), (TRect{100, 100, 620, 500}));
 }
 
+// Where no desktop moves or sizes the window, the frame's own drags keep its
+// caption bar (here 30 pixels) on the screen and its size within the screen.
+TEST(FrameGeometry, OwnDragsKeepTheCaptionBarOnTheScreen)
+{
+    const std::vector<TRect> screen{{0, 0, 1600, 900}};
+    const int band = 30;
+    const struct {
+        const char* Case;
+        TRect Start;
+        int Dx, Dy;
+        TRect Lands;
+    } moves[] = {
+        {"inside", {472, 108, 656, 684}, 100, 50, {572, 158, 656, 684}},
+        {"caption to the foot", {472, 108, 656, 900}, 0, 800, {472, 870, 656, 900}},
+        {"caption past the foot", {472, 108, 656, 684}, 0, 2000, {472, 870, 656, 684}},
+        {"caption above the top", {472, 108, 656, 684}, 0, -500, {472, 0, 656, 684}},
+        {"mostly off to the left", {472, 108, 656, 684}, -1100, 0, {-556, 108, 656, 684}},
+        {"mostly off to the right", {472, 108, 656, 684}, 1200, 0, {1500, 108, 656, 684}},
+        {"narrower than the reach", {100, 100, 60, 40}, 2000, 0, {1540, 100, 60, 40}},
+        {"snapped, then kept", {472, 108, 656, 684}, 0, 790, {472, 870, 656, 684}},
+    };
+    for (const auto& c : moves) EXPECT_EQ(MovedBounds(c.Start, c.Dx, c.Dy, screen, 4, band), c.Lands) << c.Case;
+
+    // The drags that lost a window: from the default bounds the top edge to
+    // the top, the bottom edge to the foot, the caption far down, the top
+    // edge to the foot.
+    const int minW = 546, minH = 489, maxW = 16777215, maxH = 16777215;
+    TRect r{472, 108, 656, 684};
+    r = OwnResizedBounds(r, EdgeTop, 0, -108, minW, minH, maxW, maxH, screen, band);
+    EXPECT_EQ(r, (TRect{472, 0, 656, 792}));
+    r = OwnResizedBounds(r, EdgeBottom, 0, 899 - 792, minW, minH, maxW, maxH, screen, band);
+    EXPECT_EQ(r, (TRect{472, 0, 656, 899}));
+    r = MovedBounds(r, 0, 700, screen, 4, band);
+    EXPECT_EQ(r, (TRect{472, 700, 656, 899}));
+    r = OwnResizedBounds(r, EdgeTop, 0, 199, minW, minH, maxW, maxH, screen, band);
+    EXPECT_EQ(r, (TRect{472, 870, 656, 729}));
+
+    const TRect start{300, 100, 700, 600};
+    const struct {
+        const char* Case;
+        unsigned Edges;
+        int Dx, Dy;
+        TRect Expected;
+    } sizes[] = {
+        {"inside, as before", EdgeRight | EdgeBottom, 100, 80, {300, 100, 800, 680}},
+        {"bottom far below: no higher than the screen", EdgeBottom, 0, 2000, {300, 100, 700, 900}},
+        {"right far out: no wider than the screen", EdgeRight, 3000, 0, {300, 100, 1600, 600}},
+        {"left far out: no wider than the screen", EdgeLeft, -3000, 0, {-600, 100, 1600, 600}},
+        {"top above the screen", EdgeTop, 0, -300, {300, 0, 700, 700}},
+        {"top past the least height", EdgeTop, 0, 900, {300, 211, 700, 489}},
+        {"left edge past the screen's right", EdgeLeft, 1500, 0, {454, 100, 546, 600}},
+        {"right edge past the screen's left", EdgeRight, -1000, 0, {300, 100, 546, 600}},
+    };
+    for (const auto& c : sizes)
+        EXPECT_EQ(OwnResizedBounds(start, c.Edges, c.Dx, c.Dy, minW, minH, maxW, maxH, screen, band), c.Expected)
+            << c.Case;
+    // On a screen smaller than the least size, that size still holds.
+    EXPECT_EQ(OwnResizedBounds({0, 0, 600, 500}, EdgeBottom, 0, 50, 546, 489, maxW, maxH, {{0, 0, 500, 400}}, band),
+              (TRect{0, 0, 600, 489}));
+    // A window on no screen is sized as before.
+    EXPECT_EQ(OwnResizedBounds({3000, 0, 600, 500}, EdgeBottom, 0, 50, 546, 489, maxW, maxH, screen, band),
+              (TRect{3000, 0, 600, 550}));
+}
+
 TEST(FrameGeometry, EdgesUnderTheMouse)
 {
     // 400 x 300, a 5-pixel border, corners 16 pixels long.
