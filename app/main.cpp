@@ -3,12 +3,15 @@
 // are found in the current directory.
 #include <QCoreApplication>
 #include <QDir>
+#include <QtGlobal>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "KelvarisApplication.h"
 #include "MainForm.h"
@@ -25,6 +28,46 @@ bool Empty(const char* name)
     return !v || !*v;
 }
 
+// What Qt says while it starts its platform plugin, held back: when no
+// display can be opened it aborts after a page of plugin advice, and the
+// user gets one line of ours instead.
+QtMessageHandler QtHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>> HeldBack;
+
+void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "kelvaris: no display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s); "
+                             "without a desktop run it as: xvfb-run -a ./kelvaris\n",
+                     display ? display : "", wayland ? wayland : "");
+        std::_Exit(2);
+    }
+    if (type == QtFatalMsg) {
+        if (QtHandler) QtHandler(type, context, message);
+        else std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    HeldBack.emplace_back(type, message);
+}
+
+// The held-back messages, once the platform is up.
+void ReleaseStartMessages()
+{
+    qInstallMessageHandler(QtHandler);
+    for (const auto& [type, message] : HeldBack) {
+        const QByteArray text = message.toLocal8Bit();
+        switch (type) {
+        case QtDebugMsg: qDebug("%s", text.constData()); break;
+        case QtInfoMsg: qInfo("%s", text.constData()); break;
+        case QtWarningMsg: qWarning("%s", text.constData()); break;
+        default: qCritical("%s", text.constData()); break;
+        }
+    }
+    HeldBack.clear();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,7 +80,9 @@ int main(int argc, char** argv)
     }
 
     kelvaris::Randomize();
+    QtHandler = qInstallMessageHandler(StartMessages);
     kelvaris::TKelvarisApplication app(argc, argv);
+    ReleaseStartMessages();
     kelvaris::SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     try {
         kelvaris::CreateDataModules(app);

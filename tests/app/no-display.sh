@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The program started where no display can be opened: none named at all, and
+# one named that does not exist. Each time it says so in one line of its own
+# and ends with 2, without Qt's abort.
+# Usage: no-display.sh <kelvaris> <built data folder>
+set -uo pipefail
+program=$(realpath "$1")
+cd "$2"
+status=0
+run() {
+  local what=$1
+  shift
+  local out code
+  out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" "$program" 2>&1)
+  code=$?
+  echo "$what: exit $code: $out"
+  if [ "$code" -ne 2 ] || ! grep -q '^kelvaris: no display' <<<"$out" || [ "$(wc -l <<<"$out")" -ne 1 ]; then
+    echo "FAIL: $what: expected one line of ours and exit 2"
+    status=1
+  fi
+}
+run "no display named" -u DISPLAY
+run "a display that does not exist" DISPLAY=:199
+run "the X platform asked for, no display" -u DISPLAY QT_QPA_PLATFORM=xcb
+[ "$status" -eq 0 ] && echo PASS
+exit "$status"
