@@ -375,17 +375,20 @@ void TKelvarisForm::FormShow()
     // language without captions) is said once the window is up and built,
     // also after a failed build: posted earlier, the pump of the evaluation's
     // load would open it in the middle of the build, before the window shows.
-    // Then the analyse-mode command toggles the tick back and applies the
-    // stored mode. It runs the turn logic, which may search the computer's
+    // Then the analyse-mode command applies the mode the tick shows (the
+    // stored one). It runs the turn logic, which may search the computer's
     // first move: that waits until the window is on the screen and the
     // messages are read, as a search pumps events and the splash may go
-    // meanwhile (with no window shown, that would end the program).
-    mnuAnalyseMode->setChecked(!(MainData->FieldInt("ANALYSE_MODE") == 1));
+    // meanwhile (with no window shown, that would end the program). Until
+    // then nothing analyses, the build's end included.
+    AnalyseMode = false;
+    mnuAnalyseMode->setChecked(MainData->FieldInt("ANALYSE_MODE") == 1);
     TFinally afterShow{[this, skinFailure, language = MainData->MissingLanguageNotice()] {
         QTimer::singleShot(0, this, [this, skinFailure, language] {
             if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
             if (!language.isEmpty()) ShowKelvarisMessage(this, language);
             try {
+                mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
                 mnuAnalyseModeClick();
             } catch (const std::exception& e) {
                 ShowException(e);

@@ -85,6 +85,7 @@ public:
     void FormResize();
     void LabelTimerTimer();
     void SizeBoardPanel();
+    void SizeGaugeBox();
     void PlaceCoordinateLabels(bool show);
     void ReleaseSplash();
     // Writes the window state to the settings row (once, at the end of the window).

@@ -167,6 +167,7 @@ void TKelvarisForm::CreateFrame()
     gauge->addWidget(spBtnForce);
     gauge->addWidget(loadProgressBar, 1);
     column->addWidget(spGaugeBox);
+    SizeGaugeBox();
 
     StatStatusBar = new QStatusBar(central);
     StatStatusBar->setObjectName("StatStatusBar");
@@ -214,7 +215,10 @@ void TKelvarisForm::InitWindow()
     const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"),
                        MainData->FieldInt("FORM_WIDTH"), MainData->FieldInt("FORM_HEIGHT")};
     const TScreenLayout screens = ScreenLayout();
-    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens);
+    // Fitted to the screen at the least size the window will hold, not
+    // before: grown after, a window stored low reached below the screen.
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens, least.width(), least.height());
     // Left and top place the frame, width and height size the client area,
     // as they are written back at the end.
     move(r.Left, r.Top);
@@ -234,10 +238,21 @@ void TKelvarisForm::SizeBoardPanel()
                                  side + spLabelPanel->height() - inner.height());
 }
 
+void TKelvarisForm::SizeGaugeBox()
+{
+    // As high as the taller of its two controls whether they show or not:
+    // a build's progress or the force button coming up never changes the
+    // window's least size, which would grow a window standing at it.
+    const QMargins m = spGaugeBox->contentsMargins();
+    spGaugeBox->setMinimumHeight(std::max(spBtnForce->sizeHint().height(), loadProgressBar->sizeHint().height()) +
+                                 m.top() + m.bottom());
+}
+
 void TKelvarisForm::FormResize()
 {
     if (!BoardForm || !spPaintPanel) return;
     SizeBoardPanel(); // the skin may have changed the panel's frame
+    SizeGaugeBox();
     if (BoardForm->Drawn && !LabelTimer->isActive()) LabelTimer->start();
     spPaintPanel->hide();
     spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
@@ -281,7 +296,11 @@ void TKelvarisForm::PlaceCoordinateLabels(bool show)
 
 void TKelvarisForm::ReleaseSplash()
 {
-    if (SplashScreen) delete SplashScreen;
+    if (!SplashScreen) return;
+    delete SplashScreen;
+    // The keyboard comes to the window at once, also on a bare X server,
+    // where no window manager gives it to a new window.
+    if (isVisible() && !isActiveWindow()) activateWindow();
 }
 
 void TKelvarisForm::showEvent(QShowEvent* event)
@@ -304,9 +323,14 @@ void TKelvarisForm::showEvent(QShowEvent* event)
 void TKelvarisForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    // Without a window manager nothing holds the window to its least size.
+    // Without a window manager nothing holds the window to its least size,
+    // nor keeps it on the screen as it grows to it.
     if (!isMaximized() && !isFullScreen() && (width() < minimumWidth() || height() < minimumHeight())) {
-        QTimer::singleShot(0, this, [this] { resize(size().expandedTo(minimumSize())); });
+        QTimer::singleShot(0, this, [this] {
+            const QSize grown = size().expandedTo(minimumSize());
+            const TRect r = FittedBounds({x(), y(), grown.width(), grown.height()}, ScreenLayout().Screens);
+            setGeometry(r.Left, r.Top, std::max(r.Width, minimumWidth()), std::max(r.Height, minimumHeight()));
+        });
         return;
     }
     if (Shown) RunGuarded([this] { FormResize(); });

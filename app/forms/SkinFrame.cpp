@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -40,6 +41,8 @@ Qt::CursorShape CursorFor(unsigned edges)
     default: return Qt::SizeVerCursor;
     }
 }
+
+TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 // The item shows the caption of that id in the user's language once its
 // window is localised.
@@ -143,7 +146,12 @@ void TSkinFrame::Relayout()
     if (b > 0) setMask(QRegion(all) - QRegion(all.adjusted(b, b, -b, -b)));
     CaptionBar->setGeometry(b, b, std::max(0, all.width() - 2 * b), c);
     CaptionBar->Resize();
+    // Rolled up, the menu bar stays below the caption, cut off by the
+    // window's foot: the ring is drawn over it there.
+    if (Rolled) raise();
+    else lower();
     CaptionBar->raise();
+    Drag.CaptionBand = b + c;
     Relaying = false;
 }
 
@@ -205,8 +213,13 @@ void TSkinFrame::EnterMaximized()
     // Full screen is how a managed desktop lets a window cover its panels
     // too. Asked alone: a desktop would take two states away one at a time,
     // and the one left between would read as a new maximise.
-    SetFormState((Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen);
+    const Qt::WindowStates states =
+        (Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen;
+    // Sized first, for a bare X server where no one answers the state; the
+    // state comes after, as Qt drops it from a window whose geometry it is
+    // then asked to change, and the desktop would soon take it away.
     if (QScreen* screen = Form->screen()) Form->setGeometry(screen->geometry());
+    SetFormState(states);
     UpdateStateShown();
 }
 
@@ -215,9 +228,16 @@ void TSkinFrame::Restore()
     if (!Maximized) return;
     Maximized = false;
     FullScreenSeen = false;
+    if (Rolled) SetRolledUp(false);
     SetFormState(Form->windowState() & ~FillingStates);
     if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
     UpdateStateShown();
+}
+
+void TSkinFrame::LeaveFullScreen()
+{
+    FullScreenSeen = false;
+    SetFormState(Form->windowState() & ~FillingStates);
 }
 
 void TSkinFrame::ToggleMaximize()
@@ -232,7 +252,10 @@ void TSkinFrame::SetRolledUp(bool rolled)
 {
     if (rolled == Rolled || !Style.RollUp) return;
     if (rolled) {
-        if (Maximized) Restore();
+        // A maximised window rolls up to a bar across the top of its screen
+        // and rolls down maximised again. The desktop's full screen would
+        // keep it screen high meanwhile.
+        if (Maximized) LeaveFullScreen();
         UnrolledHeight = Form->height();
         SavedMinimum = Form->minimumSize();
         SavedMaximum = Form->maximumSize();
@@ -240,6 +263,9 @@ void TSkinFrame::SetRolledUp(bool rolled)
         for (QObject* child : Form->children()) {
             auto* w = qobject_cast<QWidget*>(child);
             if (!w || w == this || w == CaptionBar || w->isWindow() || w->isHidden()) continue;
+            // A shown menu bar keeps the window's shortcuts and its menus'
+            // keys working.
+            if (qobject_cast<QMenuBar*>(w)) continue;
             RolledAway.emplace_back(w);
             w->hide();
         }
@@ -256,7 +282,9 @@ void TSkinFrame::SetRolledUp(bool rolled)
         for (const QPointer<QWidget>& w : RolledAway)
             if (w) w->show();
         RolledAway.clear();
-        Form->resize(Form->width(), UnrolledHeight);
+        Relayout();
+        if (Maximized) EnterMaximized();
+        else Form->resize(Form->width(), UnrolledHeight);
     }
     UpdateStateShown();
 }
@@ -268,14 +296,67 @@ QRect TSkinFrame::NormalGeometry() const
     return Form->geometry();
 }
 
+void TSkinFrame::CentreOnOwner()
+{
+    // Qt's own placement of a dialog allows for a desktop's frame, which
+    // this window does not have.
+    const QWidget* owner = Form->parentWidget() ? Form->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    const QRect o = owner->frameGeometry();
+    QRect r(QPoint(), Form->frameGeometry().size());
+    r.moveCenter(o.center());
+    // Kept on the owner's screen, also when the owner is rolled up at its top.
+    if (const QScreen* screen = owner->screen()) {
+        const TRect fitted = FittedBounds(ToRect(r), {ToRect(screen->availableGeometry())});
+        r.moveTo(fitted.Left, fitted.Top);
+    }
+    Form->move(r.topLeft());
+}
+
+void TSkinFrame::WatchDesktopState()
+{
+    QWindow* handle = Form->windowHandle();
+    if (handle == Watched) return;
+    if (Watched) Watched->removeEventFilter(this);
+    Watched = handle;
+    if (Watched) Watched->installEventFilter(this);
+}
+
+void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
+{
+    // Only the desktop's answers come here, whatever the widget's state.
+    // It reports full screen some time after it was asked for; only once
+    // it had it does its absence mean the desktop restored the window.
+    if (!Maximized || Rolled) return;
+    if (states & Qt::WindowFullScreen) {
+        FullScreenSeen = true;
+    } else if (FullScreenSeen && !(states & Qt::WindowMinimized)) {
+        Maximized = false;
+        FullScreenSeen = false;
+        // The desktop puts it back where it stood when full screen was
+        // asked for, which the frame had made the whole screen already.
+        if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
+        UpdateStateShown();
+    }
+}
+
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == Watched && watched != Form) {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+            DesktopStateChanged(Watched->windowStates());
+        return false;
+    }
     if (watched != Form) return false;
     switch (event->type()) {
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
             LastNormal = Form->geometry();
+        break;
+    case QEvent::Show:
+        WatchDesktopState();
+        if (!event->spontaneous()) CentreOnOwner();
         break;
     case QEvent::Hide:
         // A dialog hands the keyboard back to the window it belongs to, as a
@@ -285,30 +366,17 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::WindowTitleChange: CaptionBar->Title->setText(Form->windowTitle()); break;
     case QEvent::WindowStateChange:
-        if (!ChangingState) {
-            const Qt::WindowStates states = Form->windowState();
-            if (Maximized) {
-                // A desktop reports full screen some time after it was asked
-                // for; only once it had it does its absence mean a restore.
-                if (states & Qt::WindowFullScreen) {
-                    FullScreenSeen = true;
-                } else if (FullScreenSeen && !(states & Qt::WindowMinimized)) {
-                    Maximized = false;
-                    FullScreenSeen = false;
-                    UpdateStateShown();
-                }
-            } else if (states & Qt::WindowMaximized) {
-                // Maximised by the desktop or a caller: the whole screen, as
-                // the frame's own maximise, once this change is through.
-                Maximized = true;
-                RestoreBounds = LastNormal;
-                QTimer::singleShot(0, this, [this] {
-                    if (!Maximized) return;
-                    if (Rolled) SetRolledUp(false);
-                    EnterMaximized();
-                });
-                UpdateStateShown();
-            }
+        // Maximised by the desktop or a caller: the whole screen, as the
+        // frame's own maximise, once this change is through.
+        if (!ChangingState && !Maximized && (Form->windowState() & Qt::WindowMaximized)) {
+            Maximized = true;
+            RestoreBounds = LastNormal;
+            QTimer::singleShot(0, this, [this] {
+                if (!Maximized) return;
+                if (Rolled) SetRolledUp(false);
+                else EnterMaximized();
+            });
+            UpdateStateShown();
         }
         break;
     default: break;

@@ -21,6 +21,7 @@
 
 class QAction;
 class QMenu;
+class QWindow;
 
 namespace kelvaris {
 
@@ -57,8 +58,10 @@ public:
     int CaptionHeight() const { return Caption; }
     void SetCaptionHeight(int height);
 
-    // Maximised: the whole screen, not only its work area; Restore gives
-    // back the bounds the window had before.
+    // Maximised: the whole screen, not only its work area, and on a managed
+    // desktop its full-screen state; Restore gives back the bounds the
+    // window had before. A maximised window rolled up stays maximised and
+    // rolls down so.
     bool IsMaximized() const { return Maximized; }
     void Maximize();
     void Restore();
@@ -99,9 +102,14 @@ private:
     void UpdateStateShown();
     unsigned EdgesUnder(QPoint pos) const;
     void EnterMaximized();
+    void LeaveFullScreen();
     void SetFormState(Qt::WindowStates states);
+    void CentreOnOwner();
+    void WatchDesktopState();
+    void DesktopStateChanged(Qt::WindowStates states);
 
     QWidget* Form;
+    QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports
     int Border = 4;
     int Caption = 24;
     QSize FixedClient; // invalid unless the form has a fixed size

@@ -54,17 +54,32 @@ const TRect* AreaHoldingMost(const TRect& r, const std::vector<TRect>& areas)
     return most;
 }
 
-TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens)
+TRect FittedBounds(const TRect& r, const std::vector<TRect>& areas)
 {
-    if (stored == TRect{}) return DefaultBounds(workArea);
-    const TRect* home = AreaHoldingMost(stored, screens);
-    if (!home) return DefaultBounds(workArea);
+    const TRect* home = AreaHoldingMost(r, areas);
+    if (!home) return r;
+    TRect f = r;
+    f.Width = std::min(f.Width, home->Width);
+    f.Height = std::min(f.Height, home->Height);
+    f.Left = std::clamp(f.Left, home->Left, home->Left + home->Width - f.Width);
+    f.Top = std::clamp(f.Top, home->Top, home->Top + home->Height - f.Height);
+    return f;
+}
+
+TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens, int leastWidth,
+                     int leastHeight)
+{
     TRect r = stored;
-    r.Width = std::min(r.Width, home->Width);
-    r.Height = std::min(r.Height, home->Height);
-    r.Left = std::clamp(r.Left, home->Left, home->Left + home->Width - r.Width);
-    r.Top = std::clamp(r.Top, home->Top, home->Top + home->Height - r.Height);
-    return r;
+    const bool defaults = stored == TRect{} || !AreaHoldingMost(stored, screens);
+    if (defaults) r = DefaultBounds(workArea);
+    r.Width = std::max(r.Width, leastWidth);
+    r.Height = std::max(r.Height, leastHeight);
+    if (defaults) {
+        // Still centred when the least size made them larger.
+        r.Left = workArea.Left + RoundHalfEven((workArea.Width - r.Width) / 2.0);
+        r.Top = workArea.Top + RoundHalfEven((workArea.Height - r.Height) / 2.0);
+    }
+    return FittedBounds(r, screens.empty() ? std::vector<TRect>{workArea} : screens);
 }
 
 TRect BoardPanelBounds(const TRect& area)

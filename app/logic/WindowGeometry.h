@@ -22,13 +22,19 @@ TRect DefaultBounds(const TRect& workArea);
 // shares none with any of them (a rectangle wholly off every screen).
 const TRect* AreaHoldingMost(const TRect& r, const std::vector<TRect>& areas);
 
-// The stored bounds fitted into the screen that holds most of them: no
-// larger than its available area and moved inside it, so that a size saved
-// on a larger screen, or written by hand, never reaches past the screen.
-// The defaults of the work area when all four values are 0 or when the
-// stored rectangle lies wholly off every screen (a window saved on a screen
-// that is gone).
-TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens);
+// r no larger than the area of areas that holds most of it and moved inside
+// that area; r itself when it lies on none of them.
+TRect FittedBounds(const TRect& r, const std::vector<TRect>& areas);
+
+// The stored bounds grown to the window's least size and then fitted into
+// the screen that holds most of them, so that a size saved on a larger
+// screen, or written by hand, never reaches past the screen, and neither
+// does a window that its least size makes larger than stored. The defaults
+// of the work area (grown to the least size about their centre) when all
+// four values are 0 or when the stored rectangle lies wholly off every
+// screen (a window saved on a screen that is gone).
+TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens,
+                     int leastWidth = 0, int leastHeight = 0);
 
 // Room the coordinate labels take above and left of the board panel, and
 // the least free margin around board and labels together.

@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# The skinned frame of the real program under Xvfb, where no window manager
-# moves or sizes a window. In every shipped skin the border is drawn in the
-# skin's colours and the caption bar shows "Kelvaris v. 2.0". In the first,
-# a drag on the caption moves the window and snaps it to the screen edge, a
-# double click maximises and restores it, a drag on a corner sizes it, the
-# roll-up button and the system menu (Alt+Space) roll it up and down, and the
-# close button ends the program with the bounds written; the others end by
-# Alt+F4. With a third argument, screenshots of each skin and of the
-# rolled-up window go to that folder.
-# Usage: frame-xvfb.sh <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
+# The skinned frame of the real program under Xvfb, bare (no window manager
+# moves or sizes a window) or under openbox.
+#
+# Bare: in every shipped skin the border is drawn in the skin's colours and
+# the caption bar shows "Kelvaris v. 2.0", and the keys work at once, before
+# any click. In the first, a drag on the caption moves the window and snaps
+# it to the screen edge, a double click maximises and restores it, a drag on
+# a corner sizes it, the roll-up button and the system menu (Alt+Space) roll
+# it up and down, a maximised window rolls up and down maximised, drags of
+# the edges and the caption never take the caption bar off the screen, and
+# the close button ends the program with the bounds written; the others end
+# by Alt+F4.
+#
+# Under openbox: every way into maximised (the button, a double click on the
+# caption, the system menu, the desktop's own maximise, a start with the
+# window stored maximised) gives the desktop's full-screen state, still
+# there two seconds later, over the whole screen; every way out gives the
+# bounds back; a maximised window rolls up and down maximised; a close while
+# maximised stores it so.
+#
+# With a screenshot folder, pictures of each skin and of the rolled-up
+# window go there.
+# Usage: frame-xvfb.sh [--openbox] <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
 set -euo pipefail
+mode=bare
+if [ "${1:-}" = --openbox ]; then mode=openbox; shift; fi
 shots=${3:+$(realpath "$3")}
 source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
-xvfb_folder "$1" "$2" xdotool import python3
+if [ "$mode" = openbox ]; then
+  xvfb_folder "$1" "$2" xdotool import python3 openbox xprop wmctrl
+else
+  xvfb_folder "$1" "$2" xdotool import python3
+fi
 
 cat >"$work/session.py" <<'INNER'
 import os, re, sqlite3, subprocess, sys, time, zlib
 
-work, program, shots = sys.argv[1], sys.argv[2], sys.argv[3]
+work, program, shots, mode = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 screen_w, screen_h = 1600, 900
+full = (0, 0, screen_w, screen_h)
 env = dict(os.environ, QT_QPA_PLATFORM="xcb")
 env.pop("WAYLAND_DISPLAY", None)
+desktop = None
 
 def fail(message, log=None):
     print("FAIL:", message)
     if log and os.path.exists(log):
         print(open(log).read())
+    if desktop:
+        desktop.kill()
     sys.exit(1)
 
 def sql(file, statement):
@@ -40,6 +63,10 @@ def xdo(*args):
 def geometry(window):
     g = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).split())
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+def net_state(window):
+    return subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True, text=True,
+                          env=env).stdout
 
 def settle():
     time.sleep(0.6)
@@ -105,16 +132,11 @@ def wait_for_exit(process, log):
     if code != 0:
         fail("the program ended with %d" % code, log)
 
-skins = [r[0] for r in sql("Skins.qdb", "SELECT ID FROM SKINS ORDER BY ID")]
-if not skins:
-    fail("Skins.qdb holds no skin")
-for n, skin in enumerate(skins):
-    look = frame_look(skin)
-    b, c = look["border"], look["caption"]
+def start(skin, bounds=(0, 0, 0, 0), maximised=0):
     sql("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = %d, LANGUAGE_ID = 1, HASH_ID = 1, ANALYSE_MODE = 0, "
-        "FORM_LEFT = 0, FORM_TOP = 0, FORM_WIDTH = 0, FORM_HEIGHT = 0, FORM_MAXIMIZED = 0, "
-        "GAME_INFO_SHOWN = 1" % skin)
-    log = os.path.join(work, "program%d.log" % skin)
+        "FORM_LEFT = %d, FORM_TOP = %d, FORM_WIDTH = %d, FORM_HEIGHT = %d, FORM_MAXIMIZED = %d, "
+        "GAME_INFO_SHOWN = 1" % ((skin,) + tuple(bounds) + (maximised,)))
+    log = os.path.join(work, "program-%s-%d.log" % (mode, skin))
     process = subprocess.Popen([program], cwd=work, env=env, stdout=open(log, "w"), stderr=subprocess.STDOUT)
     window = None
     for _ in range(120):
@@ -130,71 +152,215 @@ for n, skin in enumerate(skins):
     if not window:
         fail("skin %d: no main window within 30 s" % skin, log)
     time.sleep(1.5)
-    box = geometry(window)
-    if box != (472, 108, 656, 684):
-        fail("skin %d: the window stands at %s, not at the default bounds" % (skin, box))
-    check_frame(screenshot(), box, look, "skin %d" % skin)
-    save("frame-skin%d.png" % skin, (box[0] - 10, box[1] - 10, box[2] + 20, box[3] + 20))
+    return process, log, window
 
-    def caption(box):
-        # The middle of the caption bar, and of its close and roll-up buttons:
-        # from the right, each c + 2 wide, 2 apart and 2 from the bar's end.
-        y = box[1] + b + c // 2
-        close_x = box[0] + box[2] - b - 2 - (c + 2) // 2
-        return box[0] + box[2] // 2, y, close_x, close_x - (c + 2) - 2
+def stored():
+    return sql("Kelvaris.qdb", "SELECT FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT, FORM_MAXIMIZED FROM USER_OPTIONS")[0]
 
-    if n == 0:
-        # Moved by the caption, then dropped 3 pixels from the top left corner: snapped to it.
-        middle, y, _, _ = caption(box)
-        drag(middle, y, 100, 50)
-        moved = geometry(window)
-        if moved != (box[0] + 100, box[1] + 50, box[2], box[3]):
-            fail("the caption drag left the window at %s" % (moved,))
-        middle, y, _, _ = caption(moved)
-        drag(middle, y, 3 - moved[0], 3 - moved[1])
-        snapped = geometry(window)
-        if snapped != (0, 0, box[2], box[3]):
-            fail("dropped 3 pixels from the screen's corner, the window stands at %s" % (snapped,))
-        # A double click on the caption fills the screen; another gives the bounds back.
-        middle, y, _, _ = caption(snapped)
-        xdo("mousemove", middle, y); settle()
-        xdo("click", "--repeat", 2, "--delay", 80, 1); settle()
-        if geometry(window) != (0, 0, screen_w, screen_h):
-            fail("a double click on the caption gave %s, not the whole screen" % (geometry(window),))
-        xdo("click", "--repeat", 2, "--delay", 80, 1); settle()
-        if geometry(window) != snapped:
-            fail("the second double click gave %s, not %s" % (geometry(window), snapped))
-        # The bottom right corner sizes it.
-        drag(snapped[2] - 2, snapped[3] - 2, 120, 90)
-        sized = geometry(window)
-        if sized != (0, 0, box[2] + 120, box[3] + 90):
-            fail("the corner drag left the window at %s" % (sized,))
-        check_frame(screenshot(), sized, look, "sized")
-        # Rolled up by its button to the caption, down again through the system menu.
-        _, y, close_x, roll_x = caption(sized)
-        xdo("mousemove", roll_x, y); settle()
-        xdo("click", 1); settle()
-        rolled = geometry(window)
-        if rolled != (0, 0, sized[2], 2 * b + c):
-            fail("rolled up, the window is %s, not its caption of %d pixels" % (rolled, 2 * b + c))
-        save("frame-rolled-up.png", (0, 0, sized[2] + 20, 2 * b + c + 60))
-        xdo("key", "alt+space"); settle()
-        xdo("key", "d"); settle()
-        if geometry(window) != sized:
-            fail("Alt+Space, Roll down gave %s, not %s" % (geometry(window), sized))
-        final = sized
-        xdo("mousemove", close_x, y); settle()
-        xdo("click", 1)
+class Caption:
+    # The middle of the caption bar and of its buttons: from the right,
+    # close, roll-up, maximise and minimise, each c + 2 wide, 2 apart and
+    # 2 from the bar's end.
+    def __init__(self, box, look):
+        b, c = look["border"], look["caption"]
+        self.y = box[1] + b + c // 2
+        self.middle = box[0] + box[2] // 2
+        self.close = box[0] + box[2] - b - 2 - (c + 2) // 2
+        self.roll = self.close - (c + 2) - 2
+        self.maximise = self.roll - (c + 2) - 2
+
+def click(x, y, button=1):
+    xdo("mousemove", x, y); settle()
+    xdo("click", button); settle()
+
+def double_click(x, y):
+    xdo("mousemove", x, y); settle()
+    xdo("click", "--repeat", 2, "--delay", 80, 1); settle()
+
+def system_menu_item(box, look, key):
+    # The frame's own system menu, by a right click on the caption (the
+    # desktop may keep Alt+Space for its own menu).
+    cap = Caption(box, look)
+    click(cap.middle, cap.y, 3)
+    xdo("key", key); settle()
+
+skins = [r[0] for r in sql("Skins.qdb", "SELECT ID FROM SKINS ORDER BY ID")]
+if not skins:
+    fail("Skins.qdb holds no skin")
+
+def bare_run():
+    for n, skin in enumerate(skins):
+        look = frame_look(skin)
+        b, c = look["border"], look["caption"]
+        process, log, window = start(skin)
+        box = geometry(window)
+        if box != (472, 108, 656, 684):
+            fail("skin %d: the window stands at %s, not at the default bounds" % (skin, box))
+        check_frame(screenshot(), box, look, "skin %d" % skin)
+        save("frame-skin%d.png" % skin, (box[0] - 10, box[1] - 10, box[2] + 20, box[3] + 20))
+        if n == 0:
+            final = first_skin(window, box, look)
+            click(Caption(final, look).close, Caption(final, look).y)
+        else:
+            # No click before: the window has the keyboard from its start.
+            final = box
+            xdo("key", "alt+F4")
+        wait_for_exit(process, log)
+        if stored() != final + (0,):
+            fail("skin %d: the settings row keeps %s, not %s" % (skin, stored(), final + (0,)))
+        print("skin %d: frame %d px, caption %d px, closed at %s" % (skin, b, c, final))
+
+def first_skin(window, box, look):
+    b, c = look["border"], look["caption"]
+    band = b + c
+    # Moved by the caption, then dropped 3 pixels from the top left corner: snapped to it.
+    cap = Caption(box, look)
+    drag(cap.middle, cap.y, 100, 50)
+    moved = geometry(window)
+    if moved != (box[0] + 100, box[1] + 50, box[2], box[3]):
+        fail("the caption drag left the window at %s" % (moved,))
+    cap = Caption(moved, look)
+    drag(cap.middle, cap.y, 3 - moved[0], 3 - moved[1])
+    snapped = geometry(window)
+    if snapped != (0, 0, box[2], box[3]):
+        fail("dropped 3 pixels from the screen's corner, the window stands at %s" % (snapped,))
+    # A double click on the caption fills the screen; another gives the bounds back.
+    cap = Caption(snapped, look)
+    double_click(cap.middle, cap.y)
+    if geometry(window) != full:
+        fail("a double click on the caption gave %s, not the whole screen" % (geometry(window),))
+    xdo("click", "--repeat", 2, "--delay", 80, 1); settle()
+    if geometry(window) != snapped:
+        fail("the second double click gave %s, not %s" % (geometry(window), snapped))
+    # The bottom right corner sizes it.
+    drag(snapped[2] - 2, snapped[3] - 2, 120, 90)
+    sized = geometry(window)
+    if sized != (0, 0, box[2] + 120, box[3] + 90):
+        fail("the corner drag left the window at %s" % (sized,))
+    check_frame(screenshot(), sized, look, "sized")
+    # Rolled up by its button to the caption, down again through the system menu.
+    cap = Caption(sized, look)
+    click(cap.roll, cap.y)
+    rolled = geometry(window)
+    if rolled != (0, 0, sized[2], band + b):
+        fail("rolled up, the window is %s, not its caption of %d pixels" % (rolled, band + b))
+    save("frame-rolled-up.png", (0, 0, sized[2] + 20, band + b + 60))
+    xdo("key", "alt+space"); settle()
+    xdo("key", "d"); settle()
+    if geometry(window) != sized:
+        fail("Alt+Space, Roll down gave %s, not %s" % (geometry(window), sized))
+    # Maximised, rolled up and down: maximised again; restored: the bounds.
+    click(cap.maximise, cap.y)
+    top = Caption(full, look)
+    click(top.roll, top.y)
+    if geometry(window) != (0, 0, screen_w, band + b):
+        fail("a maximised window rolled up to %s" % (geometry(window),))
+    click(top.roll, top.y)
+    if geometry(window) != full:
+        fail("a maximised window rolled down to %s, not the whole screen" % (geometry(window),))
+    click(top.maximise, top.y)
+    if geometry(window) != sized:
+        fail("restored after the roll, the window is %s, not %s" % (geometry(window), sized))
+    # The top edge to the screen's top, the bottom edge to its foot, the
+    # caption far down, the top edge down to the foot: the caption bar stays
+    # on the screen, and the window no higher than the screen.
+    x = sized[0] + sized[2] // 2
+    drag(x, sized[1] + b + c // 2, 0, 108)
+    g = geometry(window)
+    drag(x, g[1] + 1, 0, -g[1] - 1)
+    g = geometry(window)
+    drag(x, g[1] + g[3] - 2, 0, screen_h - 1 - (g[1] + g[3] - 2))
+    g = geometry(window)
+    if g[3] > screen_h:
+        fail("sized by its edges, the window is %d pixels high on a %d pixel screen" % (g[3], screen_h))
+    drag(x, g[1] + b + c // 2, 0, 700)
+    g = geometry(window)
+    drag(x, g[1] + 1, 0, screen_h - 1 - (g[1] + 1))
+    g = geometry(window)
+    if not (0 <= g[1] <= screen_h - band and g[3] <= screen_h):
+        fail("after the edge and caption drags the window stands at %s, its caption bar off the screen" % (g,))
+    # Dragged back by the caption that is left.
+    drag(x, g[1] + b + c // 2, 0, 50 - g[1])
+    g = geometry(window)
+    if g[1] != 50:
+        fail("the caption drag back left the window at %s" % (g,))
+    return g
+
+def openbox_run():
+    global desktop
+    desktop = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(40):
+        if "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                                         text=True, env=env).stdout:
+            break
+        time.sleep(0.25)
     else:
-        final = box
-        xdo("windowfocus", "--sync", window); settle()
-        xdo("key", "alt+F4")
+        fail("openbox did not start")
+    skin = skins[0]
+    look = frame_look(skin)
+    bounds = (300, 120, 700, 640)
+    process, log, window = start(skin, bounds)
+    if geometry(window) != bounds:
+        fail("under openbox the window starts at %s, not at its stored bounds %s" % (geometry(window), bounds))
+
+    def maximised(way):
+        # The desktop's state two seconds later, not only at once.
+        time.sleep(2)
+        if "_NET_WM_STATE_FULLSCREEN" not in net_state(window):
+            fail("%s: two seconds later the desktop's state is %r" % (way, net_state(window).strip()))
+        if geometry(window) != full:
+            fail("%s: the window covers %s, not the screen" % (way, geometry(window)))
+
+    def restored(way):
+        settle()
+        if "_NET_WM_STATE_FULLSCREEN" in net_state(window):
+            fail("%s: the desktop still has the window full screen" % way)
+        if geometry(window) != bounds:
+            fail("%s: the window stands at %s, not at %s" % (way, geometry(window), bounds))
+
+    cap, top = Caption(bounds, look), Caption(full, look)
+    click(cap.maximise, cap.y); maximised("maximise button")
+    click(top.maximise, top.y); restored("restore button")
+    double_click(cap.middle, cap.y); maximised("double click")
+    double_click(top.middle, top.y); restored("second double click")
+    system_menu_item(bounds, look, "x"); maximised("system menu, Maximize")
+    system_menu_item(full, look, "r"); restored("system menu, Restore")
+    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"], env=env)
+    maximised("the desktop's maximise")
+    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "remove,fullscreen"], env=env)
+    restored("the desktop's restore")
+    click(cap.maximise, cap.y); maximised("maximise button again")
+    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "remove,fullscreen"], env=env)
+    restored("the desktop's restore of the frame's maximise")
+    click(cap.maximise, cap.y); maximised("maximise button after the desktop's restore")
+    click(top.maximise, top.y); restored("restore button after the desktop's restore")
+    # Rolled up while maximised, and down again.
+    click(cap.maximise, cap.y); maximised("maximise before the roll")
+    click(top.roll, top.y); settle()
+    b, c = look["border"], look["caption"]
+    if geometry(window)[3] != 2 * b + c or "_NET_WM_STATE_FULLSCREEN" in net_state(window):
+        fail("a maximised window rolled up to %s, %r" % (geometry(window), net_state(window).strip()))
+    click(top.roll, top.y); maximised("rolled down")
+    # Closed maximised: stored so, with the bounds from before.
+    click(top.close, top.y)
     wait_for_exit(process, log)
-    row = sql("Kelvaris.qdb", "SELECT FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT, FORM_MAXIMIZED FROM USER_OPTIONS")[0]
-    if row != final + (0,):
-        fail("skin %d: the settings row keeps %s, not %s" % (skin, row, final + (0,)))
-    print("skin %d: frame %d px, caption %d px, closed at %s" % (skin, b, c, final))
+    if stored() != bounds + (1,):
+        fail("closed maximised, the settings row keeps %s" % (stored(),))
+    process, log, window = start(skin, bounds, 1)
+    maximised("a start stored maximised")
+    click(top.maximise, top.y); restored("restore after the start")
+    xdo("key", "alt+F4")
+    wait_for_exit(process, log)
+    if stored() != bounds + (0,):
+        fail("closed restored, the settings row keeps %s" % (stored(),))
+    desktop.kill()
+    print("openbox: every way into maximised kept the full-screen state; every way out gave %s back" % (bounds,))
+
+if mode == "openbox":
+    openbox_run()
+else:
+    bare_run()
 print("PASS")
 INNER
 
-xvfb_session python3 "$work/session.py" "$work" "$program" "$shots"
+xvfb_session python3 "$work/session.py" "$work" "$program" "$shots" "$mode"

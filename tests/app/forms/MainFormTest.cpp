@@ -442,6 +442,53 @@ TEST_F(WindowTest, UnknownStoredLanguageIsSaidOnceAndTheWindowOpensInEnglish)
     EXPECT_EQ(Setting("LANGUAGE_ID"), "99");
 }
 
+// While the start's message is open nothing analyses, whatever the stored
+// mode; after it the stored mode holds: off stays off, on starts the worker.
+TEST_F(WindowTest, NothingAnalysesUntilTheStartsMessageIsRead)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build ships no skins";
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored);
+        // A skin without a row: the start has something to say. The
+        // computer white, so the human is to move at once.
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 99, START_AS_BLACK = 0, ANALYSE_MODE = " +
+                                      std::to_string(stored));
+        int seen = 0, analysing = 0, ticked = 0;
+        bool inside = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (inside) return;
+            inside = true;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<TKelvarisMessage*>(top); m && m->isVisible() && Window) {
+                    ++seen;
+                    // Time for a worker to report, were one running.
+                    QTest::qWait(200);
+                    if (Window->AnalysisThread || Window->AnalyseMode) ++analysing;
+                    if (Window->mnuAnalyseMode->isChecked() != (stored == 1)) ++ticked;
+                    m->OkButton->click();
+                }
+            inside = false;
+        });
+        answer.start();
+        TKelvarisApplication::ShowsExceptions = true;
+        ShowWindow();
+        QTest::qWaitFor([&] { return seen > 0; }, 5000);
+        QTest::qWait(50);
+        TKelvarisApplication::ShowsExceptions = false;
+        answer.stop();
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(analysing, 0) << "the board was analysed under the start's message";
+        EXPECT_EQ(ticked, 0) << "the tick showed another mode than the stored one";
+        EXPECT_EQ(Window->AnalyseMode, stored == 1);
+        EXPECT_EQ(Window->mnuAnalyseMode->isChecked(), stored == 1);
+        EXPECT_EQ(Window->AnalysisThread != nullptr, stored == 1);
+        EXPECT_EQ(Setting("ANALYSE_MODE"), std::to_string(stored));
+        EndWindow();
+    }
+}
+
 TEST_F(WindowTest, SkinSwitchChangesStyleSheetAndBoardPictures)
 {
     if (Items(ShowWindow().popupSkins).size() < 2) GTEST_SKIP() << "fewer than two skins built";
@@ -492,6 +539,25 @@ TEST_F(WindowTest, BoundsRestoredFromTheSettingsRow)
                       std::to_string(c.Expected.width()) + "," + std::to_string(c.Expected.height()));
         EXPECT_EQ(Setting("FORM_MAXIMIZED"), "0");
     }
+}
+
+// Stored lower and smaller than the window's least size allows, the window
+// is fitted to the screen at that size: its foot stays on the screen.
+TEST_F(WindowTest, StoredBoundsBelowTheLeastSizeFitTheScreenAtIt)
+{
+    TKelvarisForm& first = ShowWindow();
+    const int least = first.minimumHeight();
+    const TRect area = TKelvarisForm::ScreenLayout().WorkArea;
+    const int foot = area.Top + area.Height;
+    EndWindow();
+    ASSERT_GT(least, 100);
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 472, FORM_TOP = " + std::to_string(foot - least + 18) +
+                                  ", FORM_WIDTH = 656, FORM_HEIGHT = " + std::to_string(least - 18) +
+                                  ", FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    QTest::qWait(20);
+    EXPECT_EQ(w.minimumHeight(), least) << "the least height is the same all along";
+    EXPECT_EQ(w.geometry(), QRect(472, foot - least, 656, least));
 }
 
 TEST_F(WindowTest, MaximisedExitKeepsTheStoredBounds)

@@ -118,9 +118,12 @@ TEST_F(WindowTest, MainWindowCaptionButtonsDoTheirJobs)
     EXPECT_EQ(w.height(), frame->RolledHeight());
     EXPECT_EQ(w.height(), 2 * frame->BorderWidth() + frame->CaptionHeight());
     EXPECT_FALSE(w.BoardForm->isVisible());
-    EXPECT_FALSE(w.menuBar()->isVisible());
     EXPECT_FALSE(w.spSkinToolBar2->isVisible());
     EXPECT_TRUE(bar->isVisible());
+    // The menu bar stays below the caption for the keys, but what shows is
+    // the caption bar in its ring: the foot in the colour of the right side.
+    const QImage rolled = w.grab().toImage();
+    EXPECT_EQ(rolled.pixelColor(w.width() / 2, w.height() - 1), rolled.pixelColor(w.width() - 1, w.height() / 2));
     ClickAsAPerson(bar->RollUpButton);
     EXPECT_FALSE(frame->IsRolledUp());
     EXPECT_EQ(w.geometry(), bounds);
@@ -176,15 +179,77 @@ TEST_F(WindowTest, MaximisedStateAndBoundsSurviveExitAndStart)
     EXPECT_EQ(stored(), "100,50,700,650");
 }
 
+// Rolled up, the window's shortcuts and its menus' keys still work: the
+// actions live in the menu bar, which a rolled-up window keeps.
+TEST_F(WindowTest, ShortcutsWorkWhileRolledUp)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ClickAsAPerson(w.spKelvarisSkin->CaptionBar->RollUpButton);
+    ASSERT_TRUE(w.spKelvarisSkin->IsRolledUp());
+    ASSERT_EQ(w.MainGame->BoardSize, 8);
+    // Ctrl+F10: the 10x10 board.
+    QTest::keyClick(w.windowHandle(), Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.MainGame && w.MainGame->BoardSize == 10; }, 5000));
+    // Alt+G: the Game menu opens.
+    QTest::keyClick(w.windowHandle(), Qt::Key_G, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.menu_Game->isVisible(); }, 2000));
+    w.menu_Game->hide();
+    // Still rolled up, and down again as it was.
+    EXPECT_TRUE(w.spKelvarisSkin->IsRolledUp());
+    EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
+}
+
+// A maximised window rolls up to a bar across its screen's top and rolls
+// down maximised again; closed rolled up so, it is stored maximised.
+TEST_F(WindowTest, MaximisedWindowRollsDownMaximised)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 50, FORM_WIDTH = 700, "
+                              "FORM_HEIGHT = 650, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    TSkinFrame* frame = w.spKelvarisSkin;
+    const QRect screen = w.screen()->geometry();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+        ASSERT_EQ(w.geometry(), screen);
+        ClickAsAPerson(frame->CaptionBar->RollUpButton);
+        EXPECT_TRUE(frame->IsRolledUp());
+        EXPECT_TRUE(frame->IsMaximized());
+        EXPECT_FALSE(w.windowState() & Qt::WindowFullScreen);
+        QTest::qWait(50); // a late answer of the platform changes nothing
+        EXPECT_EQ(w.geometry(), QRect(screen.topLeft(), QSize(screen.width(), frame->RolledHeight())));
+        if (round == 0) {
+            ClickAsAPerson(frame->CaptionBar->RollUpButton);
+            EXPECT_FALSE(frame->IsRolledUp());
+            EXPECT_TRUE(frame->IsMaximized());
+            EXPECT_TRUE(w.windowState() & Qt::WindowFullScreen);
+            EXPECT_EQ(w.geometry(), screen);
+            EXPECT_TRUE(w.BoardForm->isVisible());
+            // Restored, it has its bounds from before the maximise.
+            ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+            EXPECT_EQ(w.geometry(), QRect(100, 50, 700, 650));
+        }
+    }
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_MAXIMIZED"), "1");
+    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                  Setting("FORM_HEIGHT"),
+              "100,50,700,650");
+}
+
 TEST_F(WindowTest, CaptionDragMovesAndSnapsEdgeDragResizes)
 {
+    // Above the least height, and sized below to the foot of the 800 x 600 screen.
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 60, FORM_TOP = 40, FORM_WIDTH = 600, "
-                              "FORM_HEIGHT = 550, FORM_MAXIMIZED = 0");
+                              "FORM_HEIGHT = 560, FORM_MAXIMIZED = 0");
     TKelvarisForm& w = ShowWindow();
     TSkinFrame* frame = w.spKelvarisSkin;
     // The offscreen platform moves no window itself, as a bare X server.
     DragAsAPerson(&w, OnTheCaption(*frame), QPoint(37, 21));
-    EXPECT_EQ(w.geometry(), QRect(97, 61, 600, 550));
+    EXPECT_EQ(w.geometry(), QRect(97, 61, 600, 560));
 
     // Within 4 pixels of the available area's left and top edges it lands on them.
     const QRect area = w.screen()->availableGeometry();
@@ -257,7 +322,12 @@ TEST_F(WindowTest, MenusFadeInToAlpha230)
 
 TEST_F(WindowTest, DialogsStandInTheirOwnFrames)
 {
-    Open();
+    // Off the middle of the (800 x 600) screen, so that a dialog centred on
+    // the screen shows.
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 70, FORM_TOP = 30, FORM_WIDTH = 700, "
+                              "FORM_HEIGHT = 560, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     enum TClose { NoClose, Closes, StaysToTheEnd };
     const struct {
         const char* Case;
@@ -265,19 +335,32 @@ TEST_F(WindowTest, DialogsStandInTheirOwnFrames)
         TClose Close;
         QSize Client; // empty where the form takes the size of its contents
     } cases[] = {
-        {"message", [] { return new TKelvarisMessage; }, NoClose, QSize(454, 207)},
-        {"splash", [] { return new TSplashScreen; }, NoClose, QSize(287, 246)},
-        {"about", [] { return new TFrmAboutForm; }, NoClose, QSize()},
-        {"set-up board", [] { return new TFrmSetupBoard; }, NoClose, QSize(594, 412)},
+        {"message", [&w] { return new TKelvarisMessage(&w); }, NoClose, QSize(454, 207)},
+        // The test's own: not the one the main window frees when activated.
+        {"splash",
+         [] {
+             auto* splash = new TSplashScreen;
+             SplashScreen = nullptr;
+             return splash;
+         },
+         NoClose, QSize(287, 246)},
+        {"about", [&w] { return new TFrmAboutForm(&w); }, NoClose, QSize()},
+        {"set-up board", [&w] { return new TFrmSetupBoard(&w); }, NoClose, QSize(594, 412)},
         // Its close button is a Cancel; the end of the learning frees it.
-        {"book learning", [] { return new TFrmBookLearning; }, StaysToTheEnd, QSize()},
-        {"improve book", [] { return new TFrmImproveBook; }, Closes, QSize()},
+        {"book learning", [&w] { return new TFrmBookLearning(&w); }, StaysToTheEnd, QSize()},
+        {"improve book", [&w] { return new TFrmImproveBook(&w); }, Closes, QSize()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         std::unique_ptr<QWidget> form(c.Make());
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // Centred on the main window; the splash, which has no owner, on the
+        // screen's work area.
+        const QRect around = form->parentWidget() ? w.frameGeometry() : w.screen()->availableGeometry();
+        const QPoint off = form->frameGeometry().center() - around.center();
+        EXPECT_LE(std::abs(off.x()), 1) << off.x() << "," << off.y();
+        EXPECT_LE(std::abs(off.y()), 1) << off.x() << "," << off.y();
         TSkinFrame* frame = TSkinFrame::Of(form.get());
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);

@@ -154,6 +154,33 @@ TEST(WindowGeometry, RestoredBounds)
     EXPECT_EQ(RestoredBounds({1700, 100, 3840, 2160}, work, two), (TRect{1600, 30, 1280, 994}));
 }
 
+// The least size applies before the fit: a window stored low at a height
+// under its least size is fitted whole onto the screen at that size.
+TEST(WindowGeometry, RestoredBoundsFitAtTheLeastSize)
+{
+    const TRect work{0, 0, 1600, 900};
+    const std::vector<TRect> screens{{0, 0, 1600, 900}};
+    const struct {
+        const char* Case;
+        TRect Stored;
+        int LeastWidth, LeastHeight;
+        TRect Expected;
+    } cases[] = {
+        {"low, under the least height", {472, 500, 656, 525}, 546, 543, {472, 357, 656, 543}},
+        {"right, under the least width", {1100, 100, 500, 600}, 546, 489, {1054, 100, 546, 600}},
+        {"at the least size already", {472, 357, 656, 543}, 546, 543, {472, 357, 656, 543}},
+        {"none stored", {0, 0, 0, 0}, 546, 489, {472, 108, 656, 684}},
+        {"least larger than the screen", {0, 0, 700, 600}, 1700, 1000, {0, 0, 1600, 900}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RestoredBounds(c.Stored, work, screens, c.LeastWidth, c.LeastHeight), c.Expected) << c.Case;
+    // The defaults on a small screen grow to the least size, centred still.
+    EXPECT_EQ(RestoredBounds({}, {0, 0, 800, 600}, {{0, 0, 800, 600}}, 546, 489), (TRect{127, 56, 546, 489}));
+    // Fitted alone: no larger than its area and inside it.
+    EXPECT_EQ(FittedBounds({1500, 800, 700, 600}, screens), (TRect{900, 300, 700, 600}));
+    EXPECT_EQ(FittedBounds({3000, 0, 700, 600}, screens), (TRect{3000, 0, 700, 600}));
+}
+
 TEST(WindowGeometry, BoardAndLabelsCentredInTheirPanel)
 {
     // 400 x 430 free below a 20 px caption: s = 400 - 12 - 23 = 365, the
