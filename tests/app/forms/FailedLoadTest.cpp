@@ -106,7 +106,7 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         const char* Message;
     } cases[] = {
         {"no skin row", 99, [] {}, "no skin 99"},
-        {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board"},
+        {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
         {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
     };
     // The message waits for the window and its build: as in the program, the
@@ -198,7 +198,7 @@ TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
     ASSERT_EQ(w.MainGame->MoveCount, 2);
     const QStringList shown = CollectMessages([&] { w.action_10x10->trigger(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("skin 1 board")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("skin 1 board 10x10: not a picture")) << shown[0].toStdString();
     EXPECT_EQ(w.EngineName, "MORVIK");
     EXPECT_EQ(w.MainEngine.get(), engine);
     EXPECT_EQ(Setting("ENGINE_ID"), "2");
