@@ -37,6 +37,7 @@ QString TGlobalModule::ReadStyleSheet(int skinId) const
     try {
         sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(skin->Skin.constData()),
                                      static_cast<std::size_t>(skin->Skin.size()));
+        CheckFrameSizes(sheet);
     } catch (const std::exception& e) {
         throw std::runtime_error("Skins.qdb: skin " + std::to_string(skinId) + ": " + e.what());
     }

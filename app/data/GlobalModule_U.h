@@ -24,7 +24,8 @@ public:
     // the style as it was; a damaged one throws and leaves it as well.
     void LoadProgramSkin();
     // LoadProgramSkin in two steps: the sheet of skin skinId (empty for no
-    // row or an empty sheet; throws for a damaged one), then its use.
+    // row or an empty sheet; throws for a damaged one: one that does not
+    // decompress or sets frame sizes out of their range), then its use.
     QString ReadStyleSheet(int skinId) const;
     void ApplyStyleSheet(const QString& sheet);
 

@@ -15,6 +15,7 @@
 #include "DataRules.h"
 #include "GlobalModule_U.h"
 #include "MainData_U.h"
+#include "SkinFrame.h"
 #include "TestData.h"
 
 using namespace kelvaris;
@@ -157,6 +158,32 @@ TEST_F(ProgramSkin, StoneFactorOutsideItsRangeIsRefused)
         Data.Exec("Skins.qdb", "UPDATE SKINS SET FACTOR = " + std::to_string(good) + " WHERE ID = 1");
         TMainData md;
         EXPECT_EQ(md.SearchSkin(1)->Factor, good);
+    }
+}
+
+// Frame sizes the reader does not see, as a sheet can spell a property's
+// name with escapes, reach the frame only within their ranges.
+TEST_F(ProgramSkin, FrameSizesStayInTheirRangesWhateverSetsThem)
+{
+    const struct {
+        const char* Sheet;
+        int Border, Caption;
+    } cases[] = {
+        {"#SkinFrame { qproperty-\\62orderWidth: 100000; qproperty-\\63\\61ptionHeight: 100000; }", MaxFrameBorder,
+         MaxCaptionHeight},
+        {"#SkinFrame { qproperty-\\62orderWidth: -5; qproperty-\\63\\61ptionHeight: 0; }", MinFrameBorder,
+         MinCaptionHeight},
+        {"#SkinFrame { qproperty-\\62orderWidth: 7; qproperty-\\63\\61ptionHeight: 31; }", 7, 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sheet);
+        qApp->setStyleSheet(c.Sheet);
+        QWidget form;
+        form.setFixedSize(200, 100);
+        const TSkinFrame* frame = new TSkinFrame(&form, {});
+        EXPECT_EQ(frame->BorderWidth(), c.Border);
+        EXPECT_EQ(frame->CaptionHeight(), c.Caption);
+        EXPECT_EQ(form.size(), QSize(200 + 2 * c.Border, 100 + 2 * c.Border + c.Caption));
     }
 }
 
