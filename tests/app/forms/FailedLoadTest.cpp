@@ -138,8 +138,8 @@ protected:
                                    boards + ") WHERE ID = " + boards + "; DETACH DATABASE shipped");
     }
     // Sheets that decompress and still cannot serve: absurd frame sizes, a
-    // frame that makes the window larger than the screen; with what their
-    // message names.
+    // frame or fonts that make the window larger than the screen, a sheet Qt
+    // cannot parse; with what their message names.
     struct TDamagedSheet {
         const char* Case;
         const char* Added;
@@ -150,6 +150,8 @@ protected:
          "skin 2: qproperty-borderWidth is 100000; it must be a whole number from 2 to 16"},
         {"frame beyond the screen", "#SkinFrame { qproperty-borderWidth: 300; }",
          "skin 2: qproperty-borderWidth is 300;"},
+        {"fonts beyond the screen", "QWidget { font-size: 400px; }", "skin 2: the main window needs at least "},
+        {"a sheet Qt cannot parse", "QLabel { color: red; ", "skin 2: Qt cannot parse its style sheet"},
     };
     // A new window, shown and built: the messages its start gave.
     QStringList StartMessages()
