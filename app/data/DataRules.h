@@ -38,7 +38,8 @@ constexpr int MaxCaptionHeight = 48;
 // Checks every frame size a style sheet sets, as Qt reads them: "qproperty-"
 // in any case, the property's name as written, the value up to ";" or "}"
 // (comments and quoted texts elsewhere are skipped). Throws naming the
-// property and its value when one is not a whole number in its range.
+// property and its value when one is not a whole number in its range. A name
+// spelt with escapes goes unseen; the frame clamps what it sets.
 void CheckFrameSizes(std::string_view styleSheet);
 
 // Board kinds an ENGINES row may name.

@@ -178,9 +178,10 @@ protected:
 };
 
 // A stored skin that does not load (no row, a damaged board picture, a
-// damaged style sheet) is reported once, and the window starts with the
-// first skin that loads, stored as the one shown. Any skin chosen afterwards
-// loads as usual; the old program crashed there.
+// damaged style sheet, one of the damaged sheets) is reported once, and the
+// window starts with the first skin that loads, stored as the one shown, in
+// its screen. Any skin chosen afterwards loads as usual; the old program
+// crashed there.
 TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 {
     struct TCase {
@@ -243,8 +244,8 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 }
 
 // Choosing a skin that does not load gives its message and changes
-// nothing: the setting, the tick, the style sheet and the board stay, and
-// the next start is as before.
+// nothing: the setting, the tick, the style sheet, the board and the
+// window's sizes stay, and the next start is as before.
 TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 {
     struct TCase {
