@@ -1,5 +1,6 @@
 #include "DataRules.h"
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -19,6 +20,132 @@ bool IsPlainBookName(std::string_view name)
 bool IsValidHashBigness(double bigness)
 {
     return std::isfinite(bigness) && bigness >= MinHashBigness && bigness <= MaxHashBigness;
+}
+
+namespace {
+
+struct TFrameSize {
+    std::string_view Property;
+    int Min, Max;
+};
+constexpr TFrameSize FrameSizes[] = {{"borderWidth", MinFrameBorder, MaxFrameBorder},
+                                     {"captionHeight", MinCaptionHeight, MaxCaptionHeight}};
+
+bool IsNameChar(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '-' || c == '_' || u >= 0x80;
+}
+
+// The end of the comment or quoted text that starts at i; i where none does.
+std::size_t SkipCommentOrQuote(std::string_view text, std::size_t i)
+{
+    if (text.compare(i, 2, "/*") == 0) {
+        const std::size_t end = text.find("*/", i + 2);
+        return end == std::string_view::npos ? text.size() : end + 2;
+    }
+    if (text[i] != '"' && text[i] != '\'') return i;
+    for (std::size_t k = i + 1; k < text.size(); ++k) {
+        if (text[k] == '\\') ++k;
+        else if (text[k] == text[i]) return k + 1;
+    }
+    return text.size();
+}
+
+// The value text with its comments, blanks, "!important" and quotes taken off.
+std::string PlainValue(std::string_view raw)
+{
+    std::string value;
+    for (std::size_t i = 0; i < raw.size();) {
+        if (raw.compare(i, 2, "/*") == 0) {
+            i = SkipCommentOrQuote(raw, i);
+            value += ' ';
+        } else {
+            value += raw[i++];
+        }
+    }
+    const auto trim = [&value] {
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+        std::size_t first = 0;
+        while (first < value.size() && std::isspace(static_cast<unsigned char>(value[first]))) ++first;
+        value.erase(0, first);
+    };
+    trim();
+    constexpr std::string_view Important = "!important";
+    if (value.size() >= Important.size()) {
+        std::string tail = value.substr(value.size() - Important.size());
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail == Important) {
+            value.resize(value.size() - Important.size());
+            trim();
+        }
+    }
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+bool WholeIn(const std::string& text, int min, int max)
+{
+    std::size_t i = text.size() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (i == text.size() || text.size() - i > 9) return false;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+    const long v = std::stol(text);
+    return v >= min && v <= max;
+}
+
+} // namespace
+
+void CheckFrameSizes(std::string_view sheet)
+{
+    constexpr std::string_view Prefix = "qproperty-";
+    int depth = 0;
+    std::size_t i = 0;
+    while (i < sheet.size()) {
+        if (const std::size_t skipped = SkipCommentOrQuote(sheet, i); skipped != i) {
+            i = skipped;
+            continue;
+        }
+        const char c = sheet[i];
+        if (c == '{') ++depth;
+        if (c == '}' && depth > 0) --depth;
+        // Declarations stand inside a rule's braces, never after "#" or ".".
+        if (!IsNameChar(c) || depth == 0 || (i > 0 && (sheet[i - 1] == '#' || sheet[i - 1] == '.'))) {
+            for (++i; i < sheet.size() && IsNameChar(c) && IsNameChar(sheet[i]);) ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < sheet.size() && IsNameChar(sheet[i])) ++i;
+        const std::string_view name = sheet.substr(start, i - start);
+        if (name.size() <= Prefix.size()) continue;
+        bool prefixed = true;
+        for (std::size_t k = 0; k < Prefix.size(); ++k)
+            prefixed = prefixed && std::tolower(static_cast<unsigned char>(name[k])) == Prefix[k];
+        const TFrameSize* size = nullptr;
+        for (const TFrameSize& s : FrameSizes)
+            if (prefixed && name.substr(Prefix.size()) == s.Property) size = &s;
+        if (!size) continue;
+        std::size_t colon = i;
+        while (colon < sheet.size()) {
+            if (const std::size_t skipped = SkipCommentOrQuote(sheet, colon); skipped != colon) colon = skipped;
+            else if (std::isspace(static_cast<unsigned char>(sheet[colon]))) ++colon;
+            else break;
+        }
+        if (colon >= sheet.size() || sheet[colon] != ':') continue;
+        std::size_t end = colon + 1;
+        while (end < sheet.size() && sheet[end] != ';' && sheet[end] != '}') {
+            const std::size_t skipped = SkipCommentOrQuote(sheet, end);
+            end = skipped != end ? skipped : end + 1;
+        }
+        const std::string value = PlainValue(sheet.substr(colon + 1, end - colon - 1));
+        if (!WholeIn(value, size->Min, size->Max)) {
+            const std::string shown = value.empty() ? "empty" : value.size() > 40 ? value.substr(0, 40) + "..." : value;
+            throw std::runtime_error(std::string(name) + " is " + shown + "; it must be a whole number from " +
+                                     std::to_string(size->Min) + " to " + std::to_string(size->Max));
+        }
+        i = end;
+    }
 }
 
 bool IsValidBoardType(int boardType) { return boardType == 8 || boardType == 10 || boardType == 88; }

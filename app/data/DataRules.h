@@ -26,6 +26,22 @@ bool IsValidHashBigness(double bigness);
 constexpr int MinStoneFactor = 10;
 constexpr int MaxStoneFactor = 200;
 
+// The skinned frame's sizes in pixels, set by a style sheet as
+// qproperty-borderWidth and qproperty-captionHeight. The border must stay
+// wide enough to be grabbed for sizing the window, the caption tall enough
+// for its title and buttons; the shipped skins use 4 to 6 and 24 to 28.
+// Beyond the upper ends a frame takes more of the screen than its window.
+constexpr int MinFrameBorder = 2;
+constexpr int MaxFrameBorder = 16;
+constexpr int MinCaptionHeight = 18;
+constexpr int MaxCaptionHeight = 48;
+// Checks every frame size a style sheet sets, as Qt reads them: "qproperty-"
+// in any case, the property's name as written, the value up to ";" or "}"
+// (comments and quoted texts elsewhere are skipped). Throws naming the
+// property and its value when one is not a whole number in its range. A name
+// spelt with escapes goes unseen; the frame clamps what it sets.
+void CheckFrameSizes(std::string_view styleSheet);
+
 // Board kinds an ENGINES row may name.
 bool IsValidBoardType(int boardType);
 

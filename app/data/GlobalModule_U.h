@@ -24,9 +24,14 @@ public:
     // the style as it was; a damaged one throws and leaves it as well.
     void LoadProgramSkin();
     // LoadProgramSkin in two steps: the sheet of skin skinId (empty for no
-    // row or an empty sheet; throws for a damaged one), then its use.
+    // row or an empty sheet; throws for a damaged one: one that does not
+    // decompress or sets frame sizes out of their range), then its use,
+    // which throws for a sheet Qt cannot parse and keeps the one before.
     QString ReadStyleSheet(int skinId) const;
-    void ApplyStyleSheet(const QString& sheet);
+    void ApplyStyleSheet(int skinId, const QString& sheet);
+    // Puts back a sheet applied before (empty: none), for a skin refused
+    // after its sheet went on.
+    void RevertStyleSheet(const QString& earlier);
 
     // The style sheet now applied by this module; empty before the first.
     const QString& ProgramStyleSheet() const { return StyleSheet; }

@@ -61,7 +61,11 @@ TBoardSkin TBoardForm::ReadSkin(int boardType, int skinId)
     s.HasAnimation = stones->Animation == 1;
     s.HasShadows = stones->Shadows == 1;
     s.AnimationId = stones->AnimationId;
-    s.BoardPicture = DecodeBitmap32(boards->Board(boardType), nullptr, where + " board");
+    // Each kind has a picture of its own: the message says which one failed.
+    const char* const boardName = boardType == BoardType8x8     ? " board 8x8"
+                                  : boardType == BoardType10x10 ? " board 10x10"
+                                                                : " board octagon";
+    s.BoardPicture = DecodeBitmap32(boards->Board(boardType), nullptr, where + boardName);
     s.WhiteStone = DecodeBitmap32(stones->White, nullptr, where + " white stone");
     s.BlackStone = DecodeBitmap32(stones->Black, nullptr, where + " black stone");
     if (s.HasAnimation) {

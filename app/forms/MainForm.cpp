@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -28,6 +30,7 @@
 #include "OthelloEngine.h"
 #include "Patterns.h"
 #include "ProgressGauge.h"
+#include "SkinFrame.h"
 
 namespace kelvaris {
 
@@ -705,18 +708,24 @@ void TKelvarisForm::OnSkinClick(QAction* item)
     TFinally resume{[this] { ResumeAnalysis(); }};
     // Every part of the skin loads before anything changes, and only a skin
     // that loaded is stored: a damaged one leaves the old skin whole.
-    QString sheet;
+    const QString earlier = GlobalModule ? GlobalModule->ProgramStyleSheet() : QString();
+    const QRect bounds = geometry();
     TBoardSkin skin;
     try {
-        if (GlobalModule) sheet = GlobalModule->ReadStyleSheet(id);
+        const QString sheet = GlobalModule ? GlobalModule->ReadStyleSheet(id) : QString();
         skin = TBoardForm::ReadSkin(EngineBoard, id);
-        MainData->SetField("SKIN_ID", id);
+        UseSkinStyleSheet(id, sheet, earlier);
+        try {
+            MainData->SetField("SKIN_ID", id);
+        } catch (...) {
+            TakeBackSkinStyleSheet(earlier, bounds);
+            throw;
+        }
     } catch (...) {
         TickSkin(oldId);
         throw;
     }
     TickSkin(id);
-    if (GlobalModule) GlobalModule->ApplyStyleSheet(sheet);
     SizeStatusPanels();
     SizeClockLabels();
     BoardForm->ApplySkin(std::move(skin));
@@ -727,6 +736,56 @@ void TKelvarisForm::OnSkinClick(QAction* item)
 void TKelvarisForm::TickSkin(int skinId)
 {
     for (QAction* a : popupSkins->actions()) a->setChecked(a->data().toInt() == skinId);
+}
+
+void TKelvarisForm::UseSkinStyleSheet(int skinId, const QString& sheet, const QString& earlier)
+{
+    // Qt's parse and the window's least size show only once the sheet is on.
+    if (!GlobalModule || sheet.isEmpty()) return;
+    const QRect bounds = geometry();
+    GlobalModule->ApplyStyleSheet(skinId, sheet);
+    try {
+        // Fonts and boxes beyond any screen made windows of thousands of
+        // pixels: the window must fit the screen it is on at its least size.
+        const QSize least = SizeToSkin();
+        const TScreenLayout screens = ScreenLayout();
+        const TRect* holding =
+            AreaHoldingMost({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, screens.Screens);
+        const TRect screen = holding ? *holding : screens.WorkArea;
+        if (least.width() > screen.Width || least.height() > screen.Height)
+            throw std::runtime_error(QString("Skins.qdb: skin %1: the main window needs at least %2 x %3 pixels, "
+                                             "more than the %4 x %5 of its screen")
+                                         .arg(skinId)
+                                         .arg(least.width())
+                                         .arg(least.height())
+                                         .arg(screen.Width)
+                                         .arg(screen.Height)
+                                         .toStdString());
+    } catch (...) {
+        TakeBackSkinStyleSheet(earlier, bounds);
+        throw;
+    }
+}
+
+QSize TKelvarisForm::SizeToSkin()
+{
+    SizeStatusPanels();
+    SizeClockLabels();
+    SizeBoardPanel();
+    // New sizes climb to the window one layout at a time, through posted
+    // requests; the window's own layout then takes its least size from them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* l = layout()) l->activate();
+    return minimumSizeHint();
+}
+
+void TKelvarisForm::TakeBackSkinStyleSheet(const QString& earlier, const QRect& bounds)
+{
+    if (!GlobalModule) return;
+    GlobalModule->RevertStyleSheet(earlier);
+    SizeToSkin();
+    // Sized to the refused sheet's least size meanwhile.
+    setGeometry(bounds);
 }
 
 QString TKelvarisForm::ChooseStartSkin()
@@ -744,15 +803,37 @@ QString TKelvarisForm::ChooseStartSkin()
             const QString sheet = GlobalModule ? GlobalModule->ReadStyleSheet(id) : QString();
             // Only read: the build shows the board, once there is a game to show.
             TBoardForm::ReadSkin(board, id);
+            // The stored sheet is on since the data modules' start: refused
+            // now, it goes off, and the next skin's comes on in its place.
+            UseSkinStyleSheet(id, sheet, QString());
             if (id != stored) MainData->SetField("SKIN_ID", id);
-            if (GlobalModule) GlobalModule->ApplyStyleSheet(sheet);
             TickSkin(id);
             break;
         } catch (const std::exception& e) {
             if (id == stored) failure = QString::fromUtf8(e.what());
         }
     }
+    if (!failure.isEmpty()) PlaceAsStored();
     return failure;
+}
+
+void TKelvarisForm::PlaceAsStored()
+{
+    // Shown with the stored sheet on, the window took that sheet's least
+    // size, more than its screen where the sheet was refused for it: it
+    // takes the bounds the settings keep, as the start gave them.
+    const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"),
+                       MainData->FieldInt("FORM_WIDTH"), MainData->FieldInt("FORM_HEIGHT")};
+    const TScreenLayout screens = ScreenLayout();
+    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens);
+    const QRect placed(r.Left, r.Top, r.Width, r.Height);
+    if (!spKelvarisSkin->IsMaximized()) {
+        if (size() != placed.size()) setGeometry(placed);
+    } else if (screen() && size() != screen()->geometry().size()) {
+        spKelvarisSkin->Restore();
+        setGeometry(placed);
+        spKelvarisSkin->Maximize();
+    }
 }
 
 void TKelvarisForm::English1Click() { SetLanguage(LanguageEnglish); }

@@ -298,6 +298,19 @@ private:
     void SelectGameKind(int engineId);
     void TickGameKind(const QString& engineName);
     void TickSkin(int skinId);
+    // Puts the sheet of skin skinId on (an empty one leaves the style as it
+    // is) and keeps it only when Qt parses it and the window fits its screen
+    // at its least size with it; otherwise earlier goes back on and the
+    // error names the skin.
+    void UseSkinStyleSheet(int skinId, const QString& sheet, const QString& earlier);
+    // Puts earlier back on and the window into bounds.
+    void TakeBackSkinStyleSheet(const QString& earlier, const QRect& bounds);
+    // The sizes that follow the skin's fonts and boxes, up to the window's
+    // least size, which it gives.
+    QSize SizeToSkin();
+    // The window in the bounds the settings keep, after a stored skin was
+    // refused at the start.
+    void PlaceAsStored();
     // The stored skin, or the first that loads when it does not; gives the
     // stored skin's failure, empty when it loaded.
     QString ChooseStartSkin();

@@ -16,6 +16,7 @@
 
 #include "CaptionBar.h"
 #include "CaptionIds.h"
+#include "DataRules.h"
 #include "FrameGeometry.h"
 #include "MainData_U.h"
 #include "MenuBlend.h"
@@ -110,7 +111,8 @@ TSkinFrame* TSkinFrame::Of(const QWidget* form)
 
 void TSkinFrame::SetBorderWidth(int width)
 {
-    width = std::max(0, width);
+    // The skin's reader refuses sizes outside these; what it cannot see stays usable.
+    width = std::clamp(width, MinFrameBorder, MaxFrameBorder);
     if (width == Border) return;
     Border = width;
     Relayout();
@@ -118,7 +120,7 @@ void TSkinFrame::SetBorderWidth(int width)
 
 void TSkinFrame::SetCaptionHeight(int height)
 {
-    height = std::max(12, height);
+    height = std::clamp(height, MinCaptionHeight, MaxCaptionHeight);
     if (height == Caption) return;
     Caption = height;
     Relayout();

@@ -18,6 +18,9 @@ TSplashScreen::TSplashScreen()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("SplashScreen");
+    // A plain widget draws the skin's background only when told to; without
+    // it the splash kept the platform's grey under the skin's texts.
+    setAttribute(Qt::WA_StyledBackground);
     setWindowTitle(ProgramCaption);
     setFixedSize(287, 246);
     auto* column = new QVBoxLayout(this);

@@ -204,6 +204,9 @@ TEST_F(DataBuild, RejectsBrokenSkinFolders)
         {"factor out of range", [](const fs::path& f) { WriteFile(f / "skin.ini", "name=X\nfactor=300\nanimation=1\nshadows=1\n"); },
          "factor=300"},
         {"no name", [](const fs::path& f) { WriteFile(f / "skin.ini", "factor=80\nanimation=1\nshadows=1\n"); }, "name="},
+        {"frame border out of range",
+         [](const fs::path& f) { WriteFile(f / "style.qss", "#SkinFrame { qproperty-borderWidth: 40; }\n"); },
+         "style.qss: qproperty-borderWidth is 40; it must be a whole number from 2 to 16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Damage);

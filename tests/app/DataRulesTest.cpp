@@ -77,3 +77,70 @@ TEST(DataRules, DamagedStyleSheetsThrow)
     for (const std::vector<uint8_t>* blob : {&truncated, &wrongLength, &flipped, &huge, &tiny})
         EXPECT_THROW(UncompressStyleSheet(blob->data(), blob->size()), std::runtime_error);
 }
+
+// The frame sizes a style sheet sets are read as Qt reads them and must lie
+// in their ranges: 100000 left an empty window and hundreds of warnings, 300
+// a window larger than the screen.
+TEST(DataRules, FrameSizesOfAStyleSheet)
+{
+    const char* const accepted[] = {
+        "",
+        "QLabel { color: #123456; }",
+        "#SkinFrame { qproperty-borderWidth: 4; qproperty-captionHeight: 24; }",
+        "#SkinFrame { qproperty-borderWidth: 2; qproperty-captionHeight: 18 }",
+        "#SkinFrame{qproperty-borderWidth:16;qproperty-captionHeight:48}",
+        "#SkinFrame { QPROPERTY-borderWidth: +6 !important; qproperty-captionHeight: \"30\"; }",
+        "#SkinFrame { qproperty-borderWidth: /* thin */ 3; }",
+        // Not the frame's properties, or no declarations at all.
+        "/* qproperty-borderWidth: 100000; */ QLabel { color: red; }",
+        "QLabel { font-family: \"qproperty-borderWidth: 100000\"; }",
+        "#SkinFrame { qproperty-BorderWidth: 100000; qproperty-captionHeights: 100000; }",
+        "#qproperty-borderWidth:hover { color: red; }",
+        "qproperty-borderWidth: 100000",
+    };
+    for (const char* sheet : accepted) EXPECT_NO_THROW(CheckFrameSizes(sheet)) << sheet;
+
+    const struct {
+        const char* Sheet;
+        const char* Message;
+    } refused[] = {
+        {"#SkinFrame { qproperty-borderWidth: 100000; qproperty-captionHeight: 100000; }",
+         "qproperty-borderWidth is 100000; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 4; qproperty-captionHeight: 100000; }",
+         "qproperty-captionHeight is 100000; it must be a whole number from 18 to 48"},
+        {"#SkinFrame { qproperty-borderWidth: 300 }",
+         "qproperty-borderWidth is 300; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 1; }",
+         "qproperty-borderWidth is 1; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 0; }",
+         "qproperty-borderWidth is 0; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-captionHeight: 17; }",
+         "qproperty-captionHeight is 17; it must be a whole number from 18 to 48"},
+        {"#SkinFrame { qproperty-captionHeight: 49; }",
+         "qproperty-captionHeight is 49; it must be a whole number from 18 to 48"},
+        {"#SkinFrame { qproperty-borderWidth: -4; }",
+         "qproperty-borderWidth is -4; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 4px; }",
+         "qproperty-borderWidth is 4px; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 4.5; }",
+         "qproperty-borderWidth is 4.5; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: ; }",
+         "qproperty-borderWidth is empty; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { qproperty-borderWidth: 99999999999999999999; }",
+         "qproperty-borderWidth is 99999999999999999999; it must be a whole number from 2 to 16"},
+        {"#SkinFrame { QProperty-captionHeight: \"400\"; }",
+         "QProperty-captionHeight is 400; it must be a whole number from 18 to 48"},
+        // The last of several rules, after a comment that mentions the property.
+        {"/* qproperty-borderWidth: 4; */ #SkinFrame { qproperty-borderWidth: 4; }\nTSkinFrame { "
+         "qproperty-borderWidth: 90 }",
+         "qproperty-borderWidth is 90; it must be a whole number from 2 to 16"},
+    };
+    for (const auto& r : refused) {
+        try {
+            CheckFrameSizes(r.Sheet);
+            ADD_FAILURE() << "accepted " << r.Sheet;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), r.Message) << r.Sheet;
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPalette>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "DataRules.h"
 #include "GlobalModule_U.h"
 #include "MainData_U.h"
+#include "SkinFrame.h"
 #include "TestData.h"
 
 using namespace kelvaris;
@@ -157,6 +159,69 @@ TEST_F(ProgramSkin, StoneFactorOutsideItsRangeIsRefused)
         Data.Exec("Skins.qdb", "UPDATE SKINS SET FACTOR = " + std::to_string(good) + " WHERE ID = 1");
         TMainData md;
         EXPECT_EQ(md.SearchSkin(1)->Factor, good);
+    }
+}
+
+// A sheet Qt cannot parse left every window unskinned, with only Qt's own
+// warning: it is refused as damaged, also where the logging rules silence
+// warnings, and the message handling in place before is whole afterwards.
+TEST_F(ProgramSkin, SheetQtCannotParseIsRefused)
+{
+    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; } QLabel { color: #654321; ")));
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
+    static QStringList seen;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { seen << text; });
+    const struct {
+        const char* Rules;
+        QStringList Seen; // of a warning after the load
+    } cases[] = {{"", {"after the load"}}, {"default.warning=false", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rules);
+        QLoggingCategory::setFilterRules(c.Rules);
+        seen.clear();
+        TMainData md;
+        TGlobalModule gm(md); // the start goes on and picks a skin that loads
+        EXPECT_EQ(qApp->styleSheet(), Before);
+        EXPECT_TRUE(gm.ProgramStyleSheet().isEmpty());
+        try {
+            gm.LoadProgramSkin();
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Skins.qdb: skin 1: Qt cannot parse its style sheet");
+        }
+        EXPECT_EQ(qApp->styleSheet(), Before);
+        EXPECT_EQ(LabelColour(), QColor("#010203"));
+        qWarning("after the load");
+        EXPECT_EQ(seen, c.Seen);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+}
+
+// Frame sizes the reader does not see, as a sheet can spell a property's
+// name with escapes, reach the frame only within their ranges.
+TEST_F(ProgramSkin, FrameSizesStayInTheirRangesWhateverSetsThem)
+{
+    const struct {
+        const char* Sheet;
+        int Border, Caption;
+    } cases[] = {
+        {"#SkinFrame { qproperty-\\62orderWidth: 100000; qproperty-\\63\\61ptionHeight: 100000; }", MaxFrameBorder,
+         MaxCaptionHeight},
+        {"#SkinFrame { qproperty-\\62orderWidth: -5; qproperty-\\63\\61ptionHeight: 0; }", MinFrameBorder,
+         MinCaptionHeight},
+        {"#SkinFrame { qproperty-\\62orderWidth: 7; qproperty-\\63\\61ptionHeight: 31; }", 7, 31},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sheet);
+        qApp->setStyleSheet(c.Sheet);
+        QWidget form;
+        form.setFixedSize(200, 100);
+        const TSkinFrame* frame = new TSkinFrame(&form, {});
+        EXPECT_EQ(frame->BorderWidth(), c.Border);
+        EXPECT_EQ(frame->CaptionHeight(), c.Caption);
+        EXPECT_EQ(form.size(), QSize(200 + 2 * c.Border, 100 + 2 * c.Border + c.Caption));
     }
 }
 

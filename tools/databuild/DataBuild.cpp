@@ -410,6 +410,12 @@ int FillSkins(TDatabase& db, const fs::path& dir)
 
         const std::string sheet = ReadText(folder / "style.qss");
         if (Utf8Length(sheet) < 0) Fail((folder / "style.qss").string(), "is not valid UTF-8");
+        // The program refuses a skin whose frame sizes are out of their range.
+        try {
+            CheckFrameSizes(sheet);
+        } catch (const std::exception& e) {
+            Fail((folder / "style.qss").string(), e.what());
+        }
 
         db.Query("INSERT INTO BOARD_SKINS (ID, FILENAME, BOARD_8x8, BOARD_10x10, BOARD_OCTAGON) VALUES (?, ?, ?, ?, ?)",
                  {Int(id), Text(key), Blob(ReadJpeg(folder / "board_8x8.jpg")), Blob(ReadJpeg(folder / "board_10x10.jpg")),

@@ -59,14 +59,14 @@ struct UiPalette {
     const char* buttonText;
     const char* input;
     const char* inputText;
-    const char* titleTop;    // panel and group titles
+    const char* titleTop;    // panel and group titles: titleText reads at 4.5:1 on either end
     const char* titleBottom;
     const char* titleText;
     const char* clock;
     const char* clockText;
     const char* coordTop;    // key caps behind the coordinate letters (black text)
     const char* coordBottom;
-    const char* link;
+    const char* link;        // about box links, read at 4.5:1 on window
     const char* tooltip;
     const char* tooltipText;
 };

@@ -37,7 +37,7 @@ std::vector<SkinDef> makeSkins()
         {"#ece4d0", "#f6f0e1", "#e6dcc4", "#2a2418", "#7a6e58", "#b8a47e", "#2f7d4a", "#ffffff",
          "#2f6b43", "#1d4a2c", "#f3ead2", "#fbf7ec", "#2a2418",
          "#fdf9ef", "#e3d6b8", "#ffffff", "#efe3c6", "#2a2418", "#fffdf7", "#2a2418",
-         "#3a7f52", "#24583a", "#f8f1de", "#143321", "#b8f5c6", "#fbf6e8", "#e0d2b0", "#1f6fb5",
+         "#34744b", "#24583a", "#f8f1de", "#143321", "#b8f5c6", "#fbf6e8", "#e0d2b0", "#1b62a3",
          "#fffbe8", "#2a2418"},
         // A mahogany frame around a deep green caption.
         {5, 26, "#8a5a36", "#3b1c0c", "#2f6b43", "#163d26", "#f8f1de", "rgba(255, 255, 255, 45)",
@@ -74,7 +74,7 @@ std::vector<SkinDef> makeSkins()
         {"#f4eee3", "#fbf8f2", "#efe6d6", "#2f2217", "#85705a", "#cdb79a", "#a4622f", "#ffffff",
          "#6a4328", "#4a2c19", "#f7e8d0", "#fffcf6", "#2f2217",
          "#fffdf9", "#eadcc6", "#ffffff", "#f3e6d0", "#2f2217", "#ffffff", "#2f2217",
-         "#b8824f", "#93603a", "#fff6e8", "#2a1b10", "#ffc46b", "#fffaf1", "#e8d7bd", "#1d63a8",
+         "#8a603a", "#6e4226", "#fff6e8", "#2a1b10", "#ffc46b", "#fffaf1", "#e8d7bd", "#1d63a8",
          "#fff8ea", "#2f2217"},
         // A broad cherry frame and a warm wood caption.
         {6, 28, "#c08a58", "#4a2c19", "#a4622f", "#6a4328", "#fff6e8", "rgba(255, 246, 232, 50)",

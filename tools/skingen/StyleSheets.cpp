@@ -14,7 +14,7 @@ const char* const Template = R"(QWidget {
     selection-background-color: @accent@;
     selection-color: @accentText@;
 }
-QMainWindow, QDialog, QSplashScreen {
+QMainWindow, QDialog, #SplashScreen {
     background-color: @window@;
 }
 QMainWindow::separator {

@@ -503,6 +503,42 @@ TEST_F(BoardView, AFailedSkinLoadKeepsTheSkinItHad)
     EXPECT_TRUE(view.Drawn);
 }
 
+// A board picture that does not decode is named by its kind, and only the
+// kind that shows it fails: the 10x10 and octagon pictures were reported as
+// "board", in the same words as the 8x8 one.
+TEST_F(BoardView, UnreadableBoardPictureIsNamedByItsKind)
+{
+    const struct {
+        int Kind;
+        const char* Column;
+        const char* Message;
+    } cases[] = {
+        {BoardType8x8, "BOARD_8x8", "Skins.qdb: skin 1 board 8x8: not a picture ("},
+        {BoardType10x10, "BOARD_10x10", "Skins.qdb: skin 1 board 10x10: not a picture ("},
+        {BoardTypeOctagon, "BOARD_OCTAGON", "Skins.qdb: skin 1 board octagon: not a picture ("},
+    };
+    const std::string row = "WHERE ID = (SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = 1)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Column);
+        const std::string column = c.Column;
+        const std::string whole = Data.Value("Skins.qdb", "SELECT hex(" + column + ") FROM BOARD_SKINS " + row);
+        Data.Exec("Skins.qdb", "UPDATE BOARD_SKINS SET " + column + " = x'FFD8FF00' " + row);
+        for (const auto& other : cases) {
+            if (other.Kind == c.Kind) {
+                try {
+                    TBoardForm::ReadSkin(other.Kind, 1);
+                    ADD_FAILURE() << "read";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << e.what();
+                }
+            } else {
+                EXPECT_NO_THROW(TBoardForm::ReadSkin(other.Kind, 1)) << other.Column;
+            }
+        }
+        Data.Exec("Skins.qdb", "UPDATE BOARD_SKINS SET " + column + " = x'" + whole + "' " + row);
+    }
+}
+
 // The engines of the four game kinds, with their shipped evaluations, as the
 // main window binds them: marks from their own move lists, animation from
 // their flip records, and a clicked move played and drawn.

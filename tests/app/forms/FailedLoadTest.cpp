@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AnalysisRunner.h"
 #include "BoardForm_U.h"
 #include "BoardGeometry.h"
+#include "DataRules.h"
 #include "GameInfo.h"
 #include "OthelloEngine.h"
 #include "Platform.h"
@@ -34,6 +36,51 @@ QAction* SkinItem(TKelvarisForm& w, int id)
         if (a->data().toInt() == id) return a;
     ADD_FAILURE() << "no skin item " << id;
     return nullptr;
+}
+
+// Qt's warnings while it lives, passed on as well.
+class TWarnings {
+public:
+    TWarnings()
+    {
+        Current = this;
+        Previous = qInstallMessageHandler(Catch);
+    }
+    ~TWarnings()
+    {
+        qInstallMessageHandler(Previous);
+        Current = nullptr;
+    }
+    // The warnings that tell of a skin gone wrong: sizes no widget can have,
+    // a sheet Qt dropped.
+    QStringList OfSkins() const
+    {
+        QStringList found;
+        for (const QString& t : Texts)
+            if (t.contains("Negative sizes") || t.contains("stylesheet", Qt::CaseInsensitive)) found << t;
+        return found;
+    }
+
+private:
+    static void Catch(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && Current) Current->Texts << text;
+        Previous(type, context, text);
+    }
+    QStringList Texts;
+    static inline QtMessageHandler Previous = nullptr;
+    static inline TWarnings* Current = nullptr;
+};
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
 }
 
 int TickedSkin(TKelvarisForm& w)
@@ -69,6 +116,43 @@ protected:
     {
         Data.Exec("Skins.qdb", "UPDATE SKINS SET SKIN = x'0102030405' WHERE ID = " + std::to_string(skinId));
     }
+    // A sheet that decompresses: the skin's own with text added at its end.
+    void AddToStyleSheet(int skinId, const std::string& added)
+    {
+        const std::string id = std::to_string(skinId);
+        const std::string blob = Data.Value("Skins.qdb", "SELECT SKIN FROM SKINS WHERE ID = " + id);
+        const std::string sheet = UncompressStyleSheet(reinterpret_cast<const uint8_t*>(blob.data()), blob.size());
+        Data.Exec("Skins.qdb",
+                  "UPDATE SKINS SET SKIN = x'" + Hex(CompressStyleSheet(sheet + "\n" + added)) + "' WHERE ID = " + id);
+    }
+    // The skin's style sheet and board pictures as the build made them.
+    void RestoreSkin(int skinId)
+    {
+        const std::string id = std::to_string(skinId);
+        const std::string boards = "(SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = " + id + ")";
+        Data.Exec("Skins.qdb", "ATTACH DATABASE '" + QDir(test::BuiltDataDir()).filePath("Skins.qdb").toStdString() +
+                                   "' AS shipped; UPDATE SKINS SET SKIN = (SELECT SKIN FROM shipped.SKINS WHERE ID = " +
+                                   id + ") WHERE ID = " + id +
+                                   "; UPDATE BOARD_SKINS SET (BOARD_8x8, BOARD_10x10, BOARD_OCTAGON) = (SELECT "
+                                   "BOARD_8x8, BOARD_10x10, BOARD_OCTAGON FROM shipped.BOARD_SKINS WHERE ID = " +
+                                   boards + ") WHERE ID = " + boards + "; DETACH DATABASE shipped");
+    }
+    // Sheets that decompress and still cannot serve: absurd frame sizes, a
+    // frame or fonts that make the window larger than the screen, a sheet Qt
+    // cannot parse; with what their message names.
+    struct TDamagedSheet {
+        const char* Case;
+        const char* Added;
+        const char* Message;
+    };
+    static inline const TDamagedSheet DamagedSheets[] = {
+        {"absurd frame sizes", "#SkinFrame { qproperty-borderWidth: 100000; qproperty-captionHeight: 100000; }",
+         "skin 2: qproperty-borderWidth is 100000; it must be a whole number from 2 to 16"},
+        {"frame beyond the screen", "#SkinFrame { qproperty-borderWidth: 300; }",
+         "skin 2: qproperty-borderWidth is 300;"},
+        {"fonts beyond the screen", "QWidget { font-size: 400px; }", "skin 2: the main window needs at least "},
+        {"a sheet Qt cannot parse", "QLabel { color: red; ", "skin 2: Qt cannot parse its style sheet"},
+    };
     // A new window, shown and built: the messages its start gave.
     QStringList StartMessages()
     {
@@ -94,21 +178,25 @@ protected:
 };
 
 // A stored skin that does not load (no row, a damaged board picture, a
-// damaged style sheet) is reported once, and the window starts with the
-// first skin that loads, stored as the one shown. Any skin chosen afterwards
-// loads as usual; the old program crashed there.
+// damaged style sheet, one of the damaged sheets) is reported once, and the
+// window starts with the first skin that loads, stored as the one shown, in
+// its screen. Any skin chosen afterwards loads as usual; the old program
+// crashed there.
 TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 {
-    const struct {
+    struct TCase {
         const char* Case;
         int Stored;
         std::function<void()> Damage;
         const char* Message;
-    } cases[] = {
+    };
+    std::vector<TCase> cases = {
         {"no skin row", 99, [] {}, "no skin 99"},
-        {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board"},
+        {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
         {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
     };
+    for (const TDamagedSheet& d : DamagedSheets)
+        cases.push_back({d.Case, 2, [this, &d] { AddToStyleSheet(2, d.Added); }, d.Message});
     // The message waits for the window and its build: as in the program, the
     // evaluation's load keeps events running.
     TEarlyMessageWatch early(Window);
@@ -118,12 +206,19 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
     } pumpOff;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
+        RestoreSkin(2);
         c.Damage();
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(c.Stored));
         early.Opened = false;
+        TWarnings warnings;
         const QStringList shown = StartMessages();
         TKelvarisForm& w = *Window;
         EXPECT_FALSE(early.Opened);
+        EXPECT_TRUE(warnings.OfSkins().isEmpty()) << warnings.OfSkins().join("|").toStdString();
+        // Made no larger than its screen by the skin that loaded.
+        EXPECT_LE(w.width(), 1600);
+        EXPECT_LE(w.height(), 900);
+        EXPECT_LE(w.minimumSizeHint().height(), 900);
         ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
         EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb")) << shown[0].toStdString();
         EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
@@ -149,30 +244,45 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 }
 
 // Choosing a skin that does not load gives its message and changes
-// nothing: the setting, the tick, the style sheet and the board stay, and
-// the next start is as before.
+// nothing: the setting, the tick, the style sheet, the board and the
+// window's sizes stay, and the next start is as before.
 TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 {
-    const struct {
+    struct TCase {
         const char* Case;
         std::function<void()> Damage;
-    } cases[] = {
-        {"damaged board picture", [this] { DamageBoard(2, "BOARD_8x8"); }},
-        {"damaged style sheet", [this] { DamageStyleSheet(2); }},
+        const char* Message;
     };
+    std::vector<TCase> cases = {
+        {"damaged board picture", [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
+        {"damaged style sheet", [this] { DamageStyleSheet(2); }, "skin 2: The stored skin is damaged"},
+    };
+    for (const TDamagedSheet& d : DamagedSheets)
+        cases.push_back({d.Case, [this, &d] { AddToStyleSheet(2, d.Added); }, d.Message});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
+        RestoreSkin(2);
         c.Damage();
         TKelvarisForm& w = ShowWindow();
+        QCoreApplication::processEvents();
         const QString sheet = qApp->styleSheet();
         const QImage board = w.BoardForm->BoardPicture;
+        const QSize size = w.size(), least = w.minimumSizeHint();
+        TWarnings warnings;
         const QStringList shown = CollectMessages([&] { SkinItem(w, 2)->trigger(); });
+        QCoreApplication::processEvents();
         ASSERT_EQ(shown.size(), 1);
-        EXPECT_TRUE(shown[0].contains("skin 2")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb: ")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
+        EXPECT_TRUE(warnings.OfSkins().isEmpty()) << warnings.OfSkins().join("|").toStdString();
         EXPECT_EQ(Setting("SKIN_ID"), "1");
         EXPECT_EQ(TickedSkin(w), 1);
         EXPECT_EQ(qApp->styleSheet(), sheet);
+        EXPECT_EQ(Gm->ProgramStyleSheet(), sheet);
         EXPECT_EQ(w.BoardForm->BoardPicture, board);
+        // The window keeps its size, and the sizes its parts ask for.
+        EXPECT_EQ(w.size(), size);
+        EXPECT_EQ(w.minimumSizeHint(), least);
         ExpectPlayableBoard(w, 8);
         EndWindow();
 
@@ -198,7 +308,7 @@ TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
     ASSERT_EQ(w.MainGame->MoveCount, 2);
     const QStringList shown = CollectMessages([&] { w.action_10x10->trigger(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("skin 1 board")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("skin 1 board 10x10: not a picture")) << shown[0].toStdString();
     EXPECT_EQ(w.EngineName, "MORVIK");
     EXPECT_EQ(w.MainEngine.get(), engine);
     EXPECT_EQ(Setting("ENGINE_ID"), "2");

@@ -2,26 +2,34 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
 
-#include <map>
+#include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "CaptionIds.h"
 #include "ColourContrast.h"
 #include "FrmAbout.h"
+#include "FrmBookLearning_U.h"
+#include "FrmImproveBook_U.h"
+#include "FrmSetupBoard_U.h"
 #include "RollPanel.h"
 #include "SplashScreen_U.h"
 #include "WindowFixture.h"
 
 using namespace kelvaris;
 using kelvaris::test::ClickAsAPerson;
+using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
-using kelvaris::test::Contrast;
-using kelvaris::test::Luminance;
+using kelvaris::test::FirstLegalMove;
+using kelvaris::test::MinimumTextContrast;
+using kelvaris::test::TextContrast;
 using kelvaris::test::WindowTest;
 
 namespace {
@@ -136,30 +144,82 @@ TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
     EXPECT_FALSE(about.isVisible());
 }
 
-// The links keep the skin's link colour, which stands out of a dark skin's
-// dialog as well as of a light one.
-TEST_F(WindowTest, AboutBoxLinksAreReadableInEverySkin)
+namespace {
+
+// Every text window draws, each at least MinimumTextContrast against what
+// lies under it, and among them the named ones. Disabled controls may fade.
+void ExpectReadableTexts(QWidget* window, const std::set<QString>& named)
 {
-    for (int skin : {1, 2, 3}) {
-        SCOPED_TRACE(skin);
-        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(skin));
-        Close();
-        Open();
-        TFrmAboutForm about;
-        about.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
-        const QImage shot = about.grab().toImage();
-        for (QLabel* link : {about.spSkinLinkLabel1, about.spSkinLinkLabel2}) {
-            const QRect r = link->geometry();
-            std::map<QRgb, int> counts;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) ++counts[shot.pixel(x, y)];
-            const QRgb ground =
-                std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })
-                    ->first;
-            double best = 1;
-            for (const auto& [colour, n] : counts) best = std::max(best, Contrast(Luminance(colour), Luminance(ground)));
-            EXPECT_GE(best, 3.0) << link->text().toStdString();
+    std::set<QString> measured;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || !w->isEnabled()) continue;
+        const double contrast = TextContrast(w);
+        if (contrast < 0) continue;
+        measured.insert(w->objectName());
+        QString text;
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        EXPECT_GE(contrast, MinimumTextContrast)
+            << window->objectName().toStdString() << " " << w->metaObject()->className() << " "
+            << w->objectName().toStdString() << " \"" << text.toStdString() << '"';
+    }
+    for (const QString& name : named) EXPECT_TRUE(measured.count(name)) << name.toStdString() << " not measured";
+}
+
+} // namespace
+
+// Every window's texts stand out of their ground in every shipped skin, the
+// links of the about box included: the splash kept Qt's grey under the light
+// texts of a dark skin.
+TEST_F(WindowTest, TextsOfEveryWindowAreReadableInEverySkin)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build ships no skins";
+    // The computer answers a click at once: the move list has moves to show.
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 2, SEARCH_ID = 1, SKIN_ID = 1, START_AS_BLACK = 0, "
+                              "ANIMATION = 0, ANALYSE_MODE = 0");
+    TKelvarisForm& w = ShowWindow();
+    ClickSquare(w, FirstLegalMove(*w.MainGame));
+    ASSERT_EQ(w.MainGame->MoveCount, 2);
+    const struct {
+        const char* Case;
+        std::function<QWidget*()> Make;
+        std::set<QString> Named;
+    } dialogs[] = {
+        {"splash",
+         [] {
+             auto* splash = new TSplashScreen;
+             SplashScreen = nullptr; // the test's, not the one the main window frees
+             return splash;
+         },
+         {"spSkinLabel1", "spSkinLabel2", "SkinCaptionTitle"}},
+        {"message",
+         [] {
+             auto* message = new TKelvarisMessage;
+             message->spMessage->setText("Black wins by 10");
+             return message;
+         },
+         {"spMessage", "spSkinButton1"}},
+        {"about", [] { return new TFrmAboutForm; }, {"spSkinLinkLabel1", "spSkinLinkLabel2", "spSkinShadowLabel1"}},
+        {"position editor", [] { return new TFrmSetupBoard; }, {"spStones", "spPlayer"}},
+        {"book learning", [] { return new TFrmBookLearning; }, {"prgBookLearning", "bsSkinButton1"}},
+        {"improve book", [] { return new TFrmImproveBook; }, {"rgGamesCount", "spBtnStart"}},
+    };
+    for (QAction* skin : w.popupSkins->actions()) {
+        SCOPED_TRACE(skin->text().toStdString());
+        skin->trigger();
+        ASSERT_EQ(Setting("SKIN_ID"), std::to_string(skin->data().toInt()));
+        // The coordinates are placed once the board is drawn smooth.
+        ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.LabelTimer->isActive(); }, 2000));
+        ExpectReadableTexts(&w, {"spBlackTime", "spWhiteTime", "spBlackLabel", "spShowTime", "spSkinExPanel4",
+                                 "spMovesGrid", "spDrawScore", "spDrawNodes", "skinMenuSkins", "CoordinateLabel0"});
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(d.Case);
+            QPointer<QWidget> form = d.Make();
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+            ExpectReadableTexts(form, d.Named);
+            delete form;
         }
     }
 }
