@@ -772,11 +772,19 @@ QSize TKelvarisForm::SizeToSkin()
     SizeStatusPanels();
     SizeClockLabels();
     SizeBoardPanel();
+    SizeGaugeBox();
     // New sizes climb to the window one layout at a time, through posted
     // requests; the window's own layout then takes its least size from them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QLayout* l = layout()) l->activate();
-    return minimumSizeHint();
+    QSize least = minimumSizeHint();
+    // Rolled up, the window's parts are hidden and ask for nothing; what
+    // they will ask for once it rolls down is its central part's least size.
+    if (spKelvarisSkin->IsRolledUp()) {
+        const QSize central = centralWidget()->minimumSizeHint();
+        least = QSize(std::max(least.width(), central.width()), least.height() + central.height());
+    }
+    return least;
 }
 
 void TKelvarisForm::TakeBackSkinStyleSheet(const QString& earlier, const QRect& bounds)

@@ -19,6 +19,7 @@
 #include "GameInfo.h"
 #include "OthelloEngine.h"
 #include "Platform.h"
+#include "SkinFrame.h"
 #include "WindowFixture.h"
 
 using namespace kelvaris;
@@ -299,6 +300,26 @@ TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 // A switch to 10x10 whose board picture is damaged in the current skin
 // completes whole or not at all: the 8x8 game goes on where it was, engine,
 // board, tick and stored kind included, and another skin can be chosen.
+// Rolled up, the window's menus still work; a skin too large for the screen
+// is refused there as well, though the parts it would swell are hidden.
+TEST_F(FailedLoadTest, SkinTooLargeForTheScreenIsRefusedWhileRolledUp)
+{
+    AddToStyleSheet(2, "QWidget { font-size: 400px; }");
+    TKelvarisForm& w = ShowWindow();
+    QCoreApplication::processEvents();
+    w.spKelvarisSkin->SetRolledUp(true);
+    const QString sheet = qApp->styleSheet();
+    const QStringList shown = CollectMessages([&] { SkinItem(w, 2)->trigger(); });
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("skin 2: the main window needs at least ")) << shown[0].toStdString();
+    EXPECT_EQ(Setting("SKIN_ID"), "1");
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+    EXPECT_TRUE(w.spKelvarisSkin->IsRolledUp());
+    EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
+    w.spKelvarisSkin->SetRolledUp(false);
+    ExpectPlayableBoard(w, 8);
+}
+
 TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
 {
     DamageBoard(1, "BOARD_10x10");
