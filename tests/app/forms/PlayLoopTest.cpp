@@ -233,6 +233,8 @@ TEST_F(PlayLoopTest, SelfPlayAsObserverIdlesAndClosingEndsIt)
     Settings(2, 1, 0, 2); // observer
     TKelvarisForm& w = ShowWindow();
     ASSERT_EQ(w.ComputerColor, 0);
+    // The loop's own processor time, not the start's smooth re-layout.
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return !w.LabelTimer->isActive(); }, 5000));
     double cpu = -1, cpu0 = 0;
     int moves = -1;
     QTimer start, end;
