@@ -42,6 +42,9 @@ void StartMessages(QtMsgType type, const QMessageLogContext& context, const QStr
         std::fprintf(stderr, "kelvaris: no display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s); "
                              "without a desktop run it as: xvfb-run -a ./kelvaris\n",
                      display ? display : "", wayland ? wayland : "");
+        // What the platform said of the cause, without the plugin advice.
+        for (const auto& [held, text] : HeldBack)
+            if (held != QtDebugMsg && held != QtInfoMsg) std::fprintf(stderr, "  %s\n", text.toLocal8Bit().constData());
         std::_Exit(2);
     }
     if (type == QtFatalMsg) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program started where no display can be opened: none named at all, and
-# one named that does not exist. Each time it says so in one line of its own
-# and ends with 2, without Qt's abort.
+# one named that does not exist. Each time it says so in a line of its own,
+# with at most the platform's word on the cause below it, and ends with 2,
+# without Qt's abort and its plugin advice.
 # Usage: no-display.sh <kelvaris> <built data folder>
 set -uo pipefail
 program=$(realpath "$1")
@@ -14,8 +15,9 @@ run() {
   out=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" "$program" 2>&1)
   code=$?
   echo "$what: exit $code: $out"
-  if [ "$code" -ne 2 ] || ! grep -q '^kelvaris: no display' <<<"$out" || [ "$(wc -l <<<"$out")" -ne 1 ]; then
-    echo "FAIL: $what: expected one line of ours and exit 2"
+  if [ "$code" -ne 2 ] || [ "$(head -n 1 <<<"$out" | cut -c 1-21)" != "kelvaris: no display " ] ||
+     grep -qi 'reinstall\|platform plugin' <<<"$out" || grep -qv '^kelvaris: \|^  ' <<<"$out"; then
+    echo "FAIL: $what: expected a line of ours first, exit 2 and no plugin advice"
     status=1
   fi
 }

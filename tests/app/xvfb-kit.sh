@@ -37,9 +37,10 @@ c.commit()
 print("\n".join(",".join(str(v) for v in r) for r in rows))' "$work/Kelvaris.qdb" "$1"; }
 
 # xvfb_session <command>...: runs it on a 1600 x 900 Xvfb; fails with the
-# server's log when it fails.
+# server's log when it fails. The server does not reset when its last client
+# goes: a program started again at once found it closed meanwhile.
 xvfb_session() {
-  xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24" "$@" || {
+  xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24 -noreset" "$@" || {
     local status=$?
     echo "FAIL: the session under Xvfb ended with $status"
     cat "$work/xvfb.log" 2>/dev/null || true
