@@ -30,6 +30,7 @@
 #include "OthelloEngine.h"
 #include "Patterns.h"
 #include "ProgressGauge.h"
+#include "QtRect.h"
 #include "SkinFrame.h"
 
 namespace kelvaris {
@@ -725,9 +726,8 @@ void TKelvarisForm::OnSkinClick(QAction* item)
         TickSkin(oldId);
         throw;
     }
+    // The sizes that follow the sheet were taken as it went on.
     TickSkin(id);
-    SizeStatusPanels();
-    SizeClockLabels();
     BoardForm->ApplySkin(std::move(skin));
     FormResize();
     RefreshBoard();
@@ -749,8 +749,7 @@ void TKelvarisForm::UseSkinStyleSheet(int skinId, const QString& sheet, const QS
         // pixels: the window must fit the screen it is on at its least size.
         const QSize least = SizeToSkin();
         const TScreenLayout screens = ScreenLayout();
-        const TRect* holding =
-            AreaHoldingMost({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, screens.Screens);
+        const TRect* holding = AreaHoldingMost(ToRect(bounds), screens.Screens);
         const TRect screen = holding ? *holding : screens.WorkArea;
         if (least.width() > screen.Width || least.height() > screen.Height)
             throw std::runtime_error(QString("Skins.qdb: skin %1: the main window needs at least %2 x %3 pixels, "
@@ -830,11 +829,7 @@ void TKelvarisForm::PlaceAsStored()
     // Shown with the stored sheet on, the window took that sheet's least
     // size, more than its screen where the sheet was refused for it: it
     // takes the bounds the settings keep, as the start gave them.
-    const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"),
-                       MainData->FieldInt("FORM_WIDTH"), MainData->FieldInt("FORM_HEIGHT")};
-    const TScreenLayout screens = ScreenLayout();
-    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens);
-    const QRect placed(r.Left, r.Top, r.Width, r.Height);
+    const QRect placed = StoredBounds();
     if (!spKelvarisSkin->IsMaximized()) {
         if (size() != placed.size()) setGeometry(placed);
     } else if (screen() && size() != screen()->geometry().size()) {

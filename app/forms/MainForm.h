@@ -86,6 +86,8 @@ public:
     void LabelTimerTimer();
     void SizeBoardPanel();
     void SizeGaugeBox();
+    // The bounds the settings keep, fitted to the screen at the least size.
+    QRect StoredBounds() const;
     void PlaceCoordinateLabels(bool show);
     void ReleaseSplash();
     // Writes the window state to the settings row (once, at the end of the window).

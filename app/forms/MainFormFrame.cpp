@@ -31,6 +31,7 @@
 #include "MainData_U.h"
 #include "MainForm.h"
 #include "OthelloEngine.h"
+#include "QtRect.h"
 #include "RollPanel.h"
 #include "SkinFrame.h"
 #include "SplashScreen_U.h"
@@ -38,8 +39,6 @@
 namespace kelvaris {
 
 namespace {
-
-TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 TScreenLayout ScreensOfTheDesktop()
 {
@@ -212,19 +211,24 @@ void TKelvarisForm::InitWindow()
     spPaintPanel->layout()->addWidget(BoardForm);
     BoardForm->show();
 
+    const QRect r = StoredBounds();
+    // Left and top place the frame, width and height size the client area,
+    // as they are written back at the end.
+    move(r.topLeft());
+    resize(r.size());
+    if (MainData->FieldInt("FORM_MAXIMIZED") == 1) spKelvarisSkin->Maximize();
+    pnlGameInformations->SetRolledUp(MainData->FieldInt("GAME_INFO_SHOWN") == 0);
+}
+
+QRect TKelvarisForm::StoredBounds() const
+{
     const TRect stored{MainData->FieldInt("FORM_LEFT"), MainData->FieldInt("FORM_TOP"),
                        MainData->FieldInt("FORM_WIDTH"), MainData->FieldInt("FORM_HEIGHT")};
     const TScreenLayout screens = ScreenLayout();
     // Fitted to the screen at the least size the window will hold, not
     // before: grown after, a window stored low reached below the screen.
     const QSize least = minimumSize().expandedTo(minimumSizeHint());
-    const TRect r = RestoredBounds(stored, screens.WorkArea, screens.Screens, least.width(), least.height());
-    // Left and top place the frame, width and height size the client area,
-    // as they are written back at the end.
-    move(r.Left, r.Top);
-    resize(r.Width, r.Height);
-    if (MainData->FieldInt("FORM_MAXIMIZED") == 1) spKelvarisSkin->Maximize();
-    pnlGameInformations->SetRolledUp(MainData->FieldInt("GAME_INFO_SHOWN") == 0);
+    return ToQRect(RestoredBounds(stored, screens.WorkArea, screens.Screens, least.width(), least.height()));
 }
 
 void TKelvarisForm::SizeBoardPanel()
@@ -328,7 +332,7 @@ void TKelvarisForm::resizeEvent(QResizeEvent* event)
     if (!isMaximized() && !isFullScreen() && (width() < minimumWidth() || height() < minimumHeight())) {
         QTimer::singleShot(0, this, [this] {
             const QSize grown = size().expandedTo(minimumSize());
-            const TRect r = FittedBounds({x(), y(), grown.width(), grown.height()}, ScreenLayout().Screens);
+            const TRect r = FittedBounds(ToRect(QRect(pos(), grown)), ScreenLayout().Screens);
             setGeometry(r.Left, r.Top, std::max(r.Width, minimumWidth()), std::max(r.Height, minimumHeight()));
         });
         return;

@@ -20,6 +20,7 @@
 #include "FrameGeometry.h"
 #include "MainData_U.h"
 #include "MenuBlend.h"
+#include "QtRect.h"
 
 namespace kelvaris {
 
@@ -42,8 +43,6 @@ Qt::CursorShape CursorFor(unsigned edges)
     default: return Qt::SizeVerCursor;
     }
 }
-
-TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 // The item shows the caption of that id in the user's language once its
 // window is localised.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FrameGeometry.h"
+#include "QtRect.h"
 
 namespace kelvaris {
 
@@ -23,8 +24,6 @@ Qt::Edges QtEdges(unsigned edges)
     if (edges & EdgeBottom) e |= Qt::BottomEdge;
     return e;
 }
-
-TRect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 std::vector<TRect> AvailableAreas()
 {

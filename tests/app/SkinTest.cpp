@@ -20,20 +20,10 @@
 #include "TestData.h"
 
 using namespace kelvaris;
+using kelvaris::test::Hex;
 using kelvaris::test::TDataDir;
 
 namespace {
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
 
 // Makes skin 1 (and 2) hold the given SKIN blobs, whatever the build shipped.
 void SetSkinBlob(const TDataDir& data, int id, const std::string& hexBlob)

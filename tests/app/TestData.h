@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ private:
 // Rows of a query on any SQLite file, every value as text (blobs as their
 // bytes, NULL as "<null>").
 std::vector<std::vector<std::string>> SqlRows(const QString& path, const std::string& sql);
+
+// Bytes as upper-case hexadecimal digits, for a blob literal in SQL.
+inline std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
 
 // Where the build put the databases and where their SQL sources are.
 QString BuiltDataDir();

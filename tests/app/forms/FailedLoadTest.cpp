@@ -26,6 +26,7 @@ using namespace kelvaris;
 using kelvaris::test::ClickSquare;
 using kelvaris::test::CollectMessages;
 using kelvaris::test::FirstLegalMove;
+using kelvaris::test::Hex;
 using kelvaris::test::TEarlyMessageWatch;
 using kelvaris::test::WindowTest;
 
@@ -72,17 +73,6 @@ private:
     static inline QtMessageHandler Previous = nullptr;
     static inline TWarnings* Current = nullptr;
 };
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    static const char* digits = "0123456789ABCDEF";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
 
 int TickedSkin(TKelvarisForm& w)
 {
