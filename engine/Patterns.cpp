@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileReplacer.h"
 #include "Platform.h"
 
 namespace kelvaris {
@@ -104,37 +106,40 @@ private:
     std::FILE* File = nullptr;
 };
 
+// Written whole or not at all, and only ever as a new file of its own: a
+// link or a pipe at the name is neither followed nor waited on.
 class TOutputFile {
 public:
     explicit TOutputFile(const fs::path& path) : Path(path)
     {
-        File = std::fopen(path.c_str(), "wb");
-        if (!File) throw std::runtime_error("Cannot create file " + Quoted(path) + ". " + std::strerror(errno));
+        try {
+            File.emplace(path);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("Cannot create file " + Quoted(path) + ". " + e.what());
+        }
     }
-    ~TOutputFile()
-    {
-        if (File) std::fclose(File);
-    }
-    TOutputFile(const TOutputFile&) = delete;
-    TOutputFile& operator=(const TOutputFile&) = delete;
 
     void Write(const void* buffer, std::size_t bytes)
     {
-        if (bytes == 0) return;
-        if (std::fwrite(buffer, 1, bytes, File) != bytes) Fail();
+        Guard([&] { File->Write(buffer, bytes); });
     }
     void Close()
     {
-        std::FILE* f = File;
-        File = nullptr;
-        if (std::fclose(f) != 0) Fail();
+        Guard([&] { File->Commit(); });
     }
 
 private:
-    [[noreturn]] void Fail() { throw std::runtime_error("Stream write error on " + Quoted(Path)); }
+    template <class F> void Guard(F f)
+    {
+        try {
+            f();
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("Stream write error on " + Quoted(Path) + ": " + e.what());
+        }
+    }
 
     fs::path Path;
-    std::FILE* File = nullptr;
+    std::optional<TFileReplacer> File;
 };
 
 struct TNpcBuffer {

@@ -10,10 +10,8 @@
 #include <istream>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "Book.h"
+#include "FileReplacer.h"
 
 namespace kelvaris {
 
@@ -159,34 +157,13 @@ bool TBook::SaveToFile()
     fs::create_directory(folder, ec); // a failure shows when the file is written
     const std::vector<uint8_t> bytes = SaveToBuffer();
 
-    // Write beside the old file and rename over it, so that a failure at
+    // Written beside the old file and renamed over it, so that a failure at
     // any point leaves the previous book whole.
-    const fs::path temp = folder / (Name + ".boo.tmp");
-    const auto fail = [&](const std::string& what, int err) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw std::runtime_error("Cannot save the book \"" + Name + "\": " + what + ": " + std::strerror(err));
-    };
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("cannot create " + temp.string(), errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            ::close(fd);
-            fail("cannot write " + temp.string(), err);
-        }
-        done += static_cast<size_t>(n);
+    try {
+        ReplaceFile(file, bytes.data(), bytes.size());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("Cannot save the book \"" + Name + "\": " + e.what());
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        fail("cannot write " + temp.string(), err);
-    }
-    if (::close(fd) != 0) fail("cannot write " + temp.string(), errno);
-    if (::rename(temp.c_str(), file.c_str()) != 0) fail("cannot replace " + file.string(), errno);
     return true;
 }
 

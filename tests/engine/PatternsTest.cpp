@@ -10,6 +10,7 @@
 #include "EvaluationFixtures.h"
 #include "GenericPatternEngine.h"
 #include "Platform.h"
+#include "WriteSafety.h"
 
 using namespace kelvaris;
 using namespace kelvaris::test;
@@ -534,6 +535,59 @@ TEST_F(EvaluationFiles, WriterRefusesWhatTheFormatCannotHold)
     converted->ConvertAll();
     EXPECT_THROW(WriteCoefficientFile(Coe(), *converted, Tail), std::runtime_error);
     EXPECT_THROW(WriteNpcFile(Dir.Path / "missing" / "x.npc", Stats->Npc), std::runtime_error);
+}
+
+// The writers make each file anew: a link at its name is replaced, not
+// followed, a pipe there is not waited on, and whatever someone put at the
+// temporary name beside it is refused and left alone.
+TEST_F(EvaluationFiles, WritersFollowNoLinkAndWaitOnNoPipe)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = Dir.Path / "outside";
+    const fs::path victim = outside / "victim";
+    const struct {
+        const char* name;
+        bool atTemp; // else at the file's own name
+        bool pipe;   // else a link to a file outside
+    } cases[] = {
+        {"a link at the name", false, false},
+        {"a pipe at the name", false, true},
+        {"a link at the temporary name", true, false},
+        {"a pipe at the temporary name", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(outside);
+        fs::remove_all("Tiny");
+        fs::create_directories(outside);
+        fs::create_directory("Tiny");
+        std::ofstream(victim) << "keep";
+        const fs::path at = c.atTemp ? fs::path(Ecc().string() + ".tmp") : Ecc();
+        if (c.pipe) ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+        else fs::create_symlink(victim, at);
+        const auto before = Contents(outside);
+        std::string error;
+        EXPECT_TRUE(EndsWithinASecond(
+            [&] {
+                try {
+                    WriteEccFile(Ecc(), Stats->Ecc);
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                }
+            },
+            {at}))
+            << "the writer waited";
+        EXPECT_EQ(Contents(outside), before);
+        if (c.atTemp) {
+            EXPECT_NE(error.find("cannot create " + at.string() + ": there is"), std::string::npos) << error;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Ecc())));
+            EXPECT_TRUE(fs::exists(fs::symlink_status(at))) << "what stood there was removed";
+        } else {
+            EXPECT_EQ(error, "");
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(Ecc())));
+            EXPECT_EQ(fs::file_size(Ecc()), EccFileBytes);
+        }
+    }
 }
 
 // --- ProbCut statistics -------------------------------------------------------------

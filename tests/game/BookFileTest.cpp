@@ -8,9 +8,11 @@
 #include <limits>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BookTestUtil.h"
+#include "WriteSafety.h"
 
 using namespace kelvaris;
 using namespace kelvaris::test;
@@ -377,6 +379,131 @@ TEST_F(BookDisk, FailedSaveKeepsTheOldFile)
     fs::remove("books/b/b.boo.tmp");
     ASSERT_TRUE(book.SaveToFile());
     EXPECT_EQ(ReadAll("books/b/b.boo"), book.SaveToBuffer());
+}
+
+// Whatever stands at the temporary name or at the book's own name, a save
+// ends at once, follows no link and waits on no pipe: it writes the book or
+// says why not, and nothing outside the book's folder changes.
+TEST_F(BookDisk, SaveNeverFollowsALinkNorWaitsOnAPipe)
+{
+    const fs::path outside = dir / "outside";
+    const fs::path victim = outside / "victim.txt";
+    const fs::path nowhere = outside / "nowhere.txt";
+    const struct {
+        const char* name;
+        const char* at; // under books/s
+        std::function<void(const fs::path&)> make;
+        const char* fault; // empty when the book is written
+    } cases[] = {
+        {"a link to a file outside at the temporary name", "s.boo.tmp",
+         [&](const fs::path& p) { fs::create_symlink(victim, p); }, "there is a symbolic link of that name"},
+        {"a dangling link at the temporary name", "s.boo.tmp",
+         [&](const fs::path& p) { fs::create_symlink(nowhere, p); }, "there is a symbolic link of that name"},
+        {"a named pipe at the temporary name", "s.boo.tmp",
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "there is a named pipe of that name"},
+        {"a folder at the temporary name", "s.boo.tmp", [](const fs::path& p) { fs::create_directory(p); },
+         "there is a folder of that name"},
+        {"a leftover file at the temporary name", "s.boo.tmp",
+         [](const fs::path& p) { WriteAll(p, {1, 2, 3}); }, ""},
+        {"a link to a file outside at the book's name", "s.boo",
+         [&](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(victim, p);
+         },
+         ""},
+        {"a dangling link at the book's name", "s.boo",
+         [&](const fs::path& p) {
+             fs::remove(p);
+             fs::create_symlink(nowhere, p);
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("books");
+        fs::remove_all(outside);
+        fs::create_directories("books/s");
+        fs::create_directories(outside);
+        WriteAll(victim, {'k', 'e', 'e', 'p'});
+        TBook book("s", 8, 8, false, nullptr);
+        Learn(book, 1, 4);
+        ASSERT_TRUE(book.SaveToFile());
+        const Bytes old = ReadAll("books/s/s.boo");
+        const fs::path at = fs::path("books/s") / c.at;
+        c.make(at);
+        const auto before = Contents(outside);
+        const auto kind = fs::symlink_status(at).type();
+        Learn(book, 2, 8);
+
+        std::string error;
+        const bool ended = EndsWithinASecond(
+            [&] {
+                try {
+                    book.SaveToFile();
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                }
+            },
+            {at});
+        EXPECT_TRUE(ended) << "the save waited";
+        EXPECT_EQ(Contents(outside), before) << "a file outside the book's folder changed";
+        EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere))) << "a file was made at a link's target";
+        if (*c.fault) {
+            EXPECT_EQ(error, "Cannot save the book \"s\": cannot create books/s/s.boo.tmp: " + std::string(c.fault));
+            EXPECT_EQ(ReadAll("books/s/s.boo"), old);
+            EXPECT_EQ(static_cast<int>(fs::symlink_status(at).type()), static_cast<int>(kind)) << "what stood there was removed";
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("books/s/s.boo")));
+            EXPECT_EQ(ReadAll("books/s/s.boo"), book.SaveToBuffer());
+            EXPECT_FALSE(fs::exists(fs::symlink_status("books/s/s.boo.tmp")));
+        }
+    }
+}
+
+// A load waits on no pipe either: what is no file at the book's name is
+// refused at once, and a link that leads nowhere is no book.
+TEST_F(BookDisk, LoadNeverWaitsOnAPipe)
+{
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        bool refused;
+    } cases[] = {
+        {"a named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, true},
+        {"a link to a named pipe",
+         [](const fs::path& p) {
+             ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+             fs::create_symlink(fs::absolute("pipe"), p);
+         },
+         true},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, true},
+        {"a dangling link", [](const fs::path& p) { fs::create_symlink(fs::absolute("nowhere"), p); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("books");
+        fs::remove("pipe");
+        fs::create_directories("books/l");
+        const fs::path file = "books/l/l.boo";
+        c.make(file);
+        TBook book("l", 8, 8, false, nullptr);
+        std::string error;
+        const bool ended = EndsWithinASecond(
+            [&] {
+                try {
+                    book.LoadFromFile();
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                }
+            },
+            {file});
+        EXPECT_TRUE(ended) << "the load waited";
+        if (c.refused) EXPECT_EQ(error, "The book file books/l/l.boo is not a file");
+        else EXPECT_EQ(error, "");
+        EXPECT_EQ(book.SaveToBuffer(), I32(0));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere")));
+    }
 }
 
 TEST_F(BookDisk, MissingBooksFolder)

@@ -425,6 +425,25 @@ TEST(TrainerSamples, RoundTripAndTruncation)
     EXPECT_THROW(LoadSamples(file), std::runtime_error);
 }
 
+// The work files are written beside themselves and renamed: a link someone
+// put at the temporary name is refused and its target keeps its bytes.
+TEST(TrainerFiles, ALinkAtTheTemporaryNameIsNotFollowed)
+{
+    TScratch dir;
+    const fs::path victim = dir.Path / "victim";
+    const fs::path params = dir.Path / "params.bin", samples = dir.Path / "chunk.bin";
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, params.string() + ".tmp");
+    fs::create_symlink(victim, samples.string() + ".tmp");
+    EXPECT_THROW(SaveParams(params, std::vector<float>(5, 1.0f)), std::runtime_error);
+    EXPECT_THROW(SaveSamples(samples, std::vector<TSample>(3)), std::runtime_error);
+    std::ifstream in(victim);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep");
+    EXPECT_FALSE(fs::exists(params));
+    EXPECT_FALSE(fs::exists(samples));
+}
+
 // The labels of a game: exact where solved; with lambda 1 and no random
 // moves every earlier label is the first exact value (sign by side to
 // move); with lambda 0 it is the position's own search value. The same

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "FileReplacer.h"
+
 namespace kelvaris::trainer {
 
 namespace fs = std::filesystem;
@@ -152,15 +154,11 @@ std::vector<float> DiscSquareParams(const TFeatureSet& f)
 
 void SaveParams(const fs::path& file, const std::vector<float>& params)
 {
-    const fs::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        const uint64_t n = params.size();
-        out.write(reinterpret_cast<const char*>(&n), sizeof n);
-        out.write(reinterpret_cast<const char*>(params.data()), static_cast<std::streamsize>(n * sizeof(float)));
-        if (!out) throw std::runtime_error("Cannot write " + tmp.string());
-    }
-    fs::rename(tmp, file);
+    TFileReplacer out(file);
+    const uint64_t n = params.size();
+    out.Write(&n, sizeof n);
+    out.Write(params.data(), n * sizeof(float));
+    out.Commit();
 }
 
 std::vector<float> LoadParams(const fs::path& file, int64_t expected)

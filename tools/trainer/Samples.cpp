@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "FileReplacer.h"
+
 namespace kelvaris::trainer {
 
 namespace fs = std::filesystem;
@@ -14,17 +16,12 @@ constexpr char Magic[8] = {'K', 'V', 'S', 'A', 'M', 'P', '0', '2'};
 
 void SaveSamples(const fs::path& file, const std::vector<TSample>& samples)
 {
-    const fs::path tmp = file.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        const uint64_t n = samples.size();
-        out.write(Magic, sizeof Magic);
-        out.write(reinterpret_cast<const char*>(&n), sizeof n);
-        out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(n * sizeof(TSample)));
-        out.flush();
-        if (!out) throw std::runtime_error("Cannot write " + tmp.string());
-    }
-    fs::rename(tmp, file);
+    TFileReplacer out(file);
+    const uint64_t n = samples.size();
+    out.Write(Magic, sizeof Magic);
+    out.Write(&n, sizeof n);
+    out.Write(samples.data(), n * sizeof(TSample));
+    out.Commit();
 }
 
 std::vector<TSample> LoadSamples(const fs::path& file)

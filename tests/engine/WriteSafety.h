@@ -1,0 +1,56 @@
+// What the file writers' tests look at: a folder's entries, and a call that
+// might wait on a named pipe for ever.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvaris::test {
+
+// Every entry under a folder with its size and a hash of its bytes; links
+// as the text they hold.
+inline std::map<std::string, std::string> Contents(const std::filesystem::path& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_symlink()) {
+            out[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::ifstream f(e.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            out[name] = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(bytes));
+        } else {
+            out[name] = "not a file";
+        }
+    }
+    return out;
+}
+
+// Runs f on a thread of its own and waits at most a second for it. One
+// stuck on a named pipe is then freed by opening the pipes named, so that
+// the test ends either way; false when it was stuck. f must not throw.
+inline bool EndsWithinASecond(const std::function<void()>& f, const std::vector<std::filesystem::path>& pipes)
+{
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(1)) == std::future_status::ready) return true;
+    std::vector<int> fds;
+    for (const auto& p : pipes) fds.push_back(::open(p.c_str(), O_RDWR | O_NONBLOCK)); // never waits on Linux
+    done.wait();
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+    return false;
+}
+
+} // namespace kelvaris::test
