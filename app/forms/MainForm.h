@@ -118,6 +118,9 @@ public:
     void action_KelvarisPlaysBlackExecute();
     void action_KelvarisPlaysWhiteExecute();
     void action_KelvarisObservesExecute();
+    // The three player-mode commands: the colour stands, also over a self
+    // play, which it ends.
+    void ChoosePlayerMode(int computerColor);
     void Selfplay2Click();
     void action_ChangePlayerExecute();
     void ChangePlayerToMove();
@@ -204,6 +207,7 @@ public:
     TAnalysisRunner* AnalysisRunner = nullptr;
     int AnalysisBest = 0; // best move of the last analysis report
     bool SelfPlaying = false;
+    bool SelfPlayModeChosen = false; // a player-mode command ends the running self play
     bool ImprovingBook = false;
     TFrmImproveBook* ImproveBookForm = nullptr;
     double HashBigness = 0.0;

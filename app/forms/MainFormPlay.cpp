@@ -193,23 +193,18 @@ int TKelvarisForm::ComputeMove()
 
 // ---- player modes
 
-void TKelvarisForm::action_KelvarisPlaysBlackExecute()
-{
-    ComputerColor = 1;
-    if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
-        RunGuarded([this] { NextTurn(); });
-}
+void TKelvarisForm::action_KelvarisPlaysBlackExecute() { ChoosePlayerMode(1); }
 
-void TKelvarisForm::action_KelvarisPlaysWhiteExecute()
-{
-    ComputerColor = -1;
-    if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
-        RunGuarded([this] { NextTurn(); });
-}
+void TKelvarisForm::action_KelvarisPlaysWhiteExecute() { ChoosePlayerMode(-1); }
 
-void TKelvarisForm::action_KelvarisObservesExecute()
+void TKelvarisForm::action_KelvarisObservesExecute() { ChoosePlayerMode(0); }
+
+void TKelvarisForm::ChoosePlayerMode(int computerColor)
 {
-    ComputerColor = 0;
+    ComputerColor = computerColor;
+    // Self play would swap the colour chosen at its next step and put its
+    // own back at its end.
+    if (SelfPlaying) SelfPlayModeChosen = true;
     if (play::CommandEffect(play::TCommand::PlayerMode, Busy()) == play::TCommandEffect::Run)
         RunGuarded([this] { NextTurn(); });
 }
@@ -245,31 +240,30 @@ void TKelvarisForm::Selfplay2Click()
         return;
     }
     SelfPlaying = true;
+    SelfPlayModeChosen = false;
     StopAnalysis();
     const bool analyseMode = AnalyseMode;
     const int computerColor = ComputerColor;
-    TFinally restore{[&] {
+    const auto restore = [&] {
         SelfPlaying = false;
         AnalyseMode = analyseMode;
-        ComputerColor = computerColor;
+        if (!SelfPlayModeChosen) ComputerColor = computerColor;
         ShowPlayerMode();
-    }};
+    };
+    TFinally restoreOnError{restore};
     RunGuarded([&] {
         do {
             AnalyseMode = false;
             NextTurn();
+            if (Closing || SelfPlayModeChosen) break;
             ComputerColor = play::SwapComputerColor(ComputerColor);
-            if (Closing) break;
             // An observer makes no move of its own: the loop sleeps until
             // something happens (a click, a command, a timer) instead of spinning.
             QCoreApplication::processEvents(ComputerColor == 0 ? QEventLoop::WaitForMoreEvents
                                                                : QEventLoop::AllEvents);
-        } while (!GameOver && !Closing);
+        } while (!GameOver && !Closing && !SelfPlayModeChosen);
     });
-    SelfPlaying = false;
-    AnalyseMode = analyseMode;
-    ComputerColor = computerColor;
-    ShowPlayerMode();
+    restore();
     if (Closing) return;
     // The new game began under the stored colours; the restored ones decide
     // whose clock runs.

@@ -262,6 +262,90 @@ TEST_F(PlayLoopTest, SelfPlayAsObserverIdlesAndClosingEndsIt)
     EXPECT_LT(cpu, 100.0) << "the observer loop spins";
 }
 
+// A player-mode command ends a self play, one that waits (the computer only
+// observing) as one that searches: the computer then plays only the side
+// chosen, and the self play puts back none of its own colours. After the
+// first case the human plays black to the end against the computer's white,
+// and the next game takes the stored colour, white again.
+TEST_F(PlayLoopTest, PlayerModeCommandEndsSelfPlay)
+{
+    const struct {
+        const char* name;
+        int searchId;       // 1: depth 1; 8: depth 14, searches that run until forced
+        bool observeFirst;  // "Kelvaris observes" before the self play
+        bool duringSearch;  // else while the self play waits
+        QAction* TKelvarisForm::*command;
+        int colour;
+        int moves;
+        bool playToTheEnd;
+    } cases[] = {
+        {"plays white while an observing self play waits", 1, true, false, &TKelvarisForm::action_KelvarisPlaysWhite,
+         -1, 0, true},
+        {"observes while self play searches", 8, false, true, &TKelvarisForm::action_KelvarisObserves, 0, 1, false},
+        {"plays black while self play searches black's move", 8, false, true,
+         &TKelvarisForm::action_KelvarisPlaysBlack, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings(2, c.searchId); // stored: the computer white
+        TKelvarisForm& w = ShowWindow();
+        TGameInfo& g = *w.MainGame;
+        if (c.observeFirst) w.action_KelvarisObserves->trigger();
+        ASSERT_EQ(g.MoveCount, 0);
+        bool fired = false, closed = false;
+        QTimer command, bound;
+        command.setInterval(20);
+        QObject::connect(&command, &QTimer::timeout, [&] {
+            if (fired || !w.SelfPlaying || w.Searching != c.duringSearch) return;
+            fired = true;
+            (w.*c.command)->trigger();
+            if (c.duringSearch) w.spBtnForceClick();
+        });
+        // A self play that goes on is ended by closing the window.
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            closed = true;
+            w.close();
+        });
+        command.start();
+        bound.start(10000);
+        const QStringList messages = CollectMessages([&] { w.action_KelvarisSelfPlay->trigger(); });
+        command.stop();
+        bound.stop();
+        EXPECT_TRUE(fired);
+        EXPECT_FALSE(closed) << "the self play went on after the command";
+        EXPECT_TRUE(messages.isEmpty()) << "the game was played to its end: " << messages.join("|").toStdString();
+        EXPECT_FALSE(w.SelfPlaying);
+        EXPECT_EQ(w.ComputerColor, c.colour);
+        EXPECT_TRUE((w.*c.command)->isChecked());
+        EXPECT_EQ(g.MoveCount, c.moves);
+        EXPECT_EQ(w.LockCount, 0);
+
+        if (c.playToTheEnd && !closed && messages.isEmpty()) {
+            QStringList end;
+            bool over = false;
+            for (int click = 0; click < 80 && !over; ++click) {
+                ASSERT_EQ(g.SideToMove, Black) << "the computer did not answer as white";
+                const int before = g.MoveCount;
+                const std::vector<int> legal = LegalMoves(g);
+                end += CollectMessages([&] { ClickSquare(w, legal.empty() ? g.XYToSquare(1, 1) : legal.front()); });
+                over = g.MoveCount <= before;
+                if (!over) {
+                    EXPECT_EQ(g.Move(before + 1).Side, Black);
+                    EXPECT_EQ(w.ComputerColor, -1);
+                }
+            }
+            ASSERT_TRUE(over) << "the game did not end";
+            EXPECT_EQ(end.size(), 1) << end.join("|").toStdString();
+            EXPECT_EQ(g.MoveCount, 0);
+            EXPECT_EQ(w.ComputerColor, -1) << "the next game has not the stored colour";
+            EXPECT_TRUE(w.action_KelvarisPlaysWhite->isChecked());
+        }
+        Window.reset();
+        Close();
+    }
+}
+
 // With a human to move every legal move gets a result; a take-back or a
 // set-up restarts the worker on the new position with an empty table; a
 // move stops it; switching the mode off removes the overlay and writes 0.
