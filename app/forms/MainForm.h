@@ -102,6 +102,7 @@ public:
     void ResetStatusPanels();
     void ResetClocks();
     static QString FormatTime(int64_t ms);
+    // Fills the move list, each entry fitted to its column.
     void RefreshMoveList();
     void ClearMoveList();
     void TimeTimerTimer();
@@ -296,6 +297,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenus();

@@ -109,7 +109,9 @@ void TKelvarisForm::CreateFrame()
     spSkinExPanel4->setObjectName("spSkinExPanel4");
     spSkinExPanel4->setProperty(TagProperty, CaptionTagBase + 34);
     auto* moves = new QVBoxLayout(spSkinExPanel4);
-    moves->setContentsMargins(2, 2, 2, 2);
+    // No side margins: with its scroll bar beside them, the two columns
+    // need every pixel of the panel for an entry such as "     88. pass".
+    moves->setContentsMargins(0, 2, 0, 2);
     spMovesGrid = new QTableWidget(0, 2, spSkinExPanel4);
     spMovesGrid->setObjectName("spMovesGrid");
     spMovesGrid->horizontalHeader()->hide();
@@ -122,6 +124,8 @@ void TKelvarisForm::CreateFrame()
     spMovesGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     spMovesGrid->verticalScrollBar()->setObjectName("spMovesScrollBar");
     spMovesGrid->verticalHeader()->setDefaultSectionSize(spMovesGrid->fontMetrics().height() + 4);
+    // The columns follow the room the scroll bar leaves (eventFilter).
+    spMovesGrid->viewport()->installEventFilter(this);
     moves->addWidget(spMovesGrid);
     pnlGameInformations->Contents()->addWidget(spSkinExPanel4, 1);
     middle->addWidget(pnlGameInformations);
@@ -197,9 +201,7 @@ void TKelvarisForm::CreateFrame()
     frame.Sizeable = frame.BlendMenus = true;
     frame.Magnetic = 4;
     spKelvarisSkin = new TSkinFrame(this, frame);
-    connect(spKelvarisSkin, &TSkinFrame::ChangeSkinData, this, [this] {
-        spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
-    });
+    connect(spKelvarisSkin, &TSkinFrame::ChangeSkinData, this, [this] { RefreshMoveList(); });
 }
 
 void TKelvarisForm::InitWindow()
@@ -259,7 +261,6 @@ void TKelvarisForm::FormResize()
     SizeGaugeBox();
     if (BoardForm->Drawn && !LabelTimer->isActive()) LabelTimer->start();
     spPaintPanel->hide();
-    spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
     const TRect r = BoardPanelBounds(ToRect(spLabelPanel->contentsRect()));
     spPaintPanel->setGeometry(r.Left, r.Top, r.Width, r.Height);
     if (BoardForm->Drawn) {
@@ -344,6 +345,13 @@ bool TKelvarisForm::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) ReleaseSplash();
     return QMainWindow::event(event);
+}
+
+bool TKelvarisForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // A skin's frame and scroll bar change the room the move list has.
+    if (spMovesGrid && watched == spMovesGrid->viewport() && event->type() == QEvent::Resize) RefreshMoveList();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TKelvarisForm::closeEvent(QCloseEvent* event)

@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -208,23 +209,30 @@ void TKelvarisForm::ClearMoveList() { spMovesGrid->setRowCount(0); }
 
 void TKelvarisForm::RefreshMoveList()
 {
-    spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->width() / 2 - 2));
+    // Two equal columns within what the scroll bar leaves of the grid: the
+    // grid's own width would put part of the white column under it.
+    spMovesGrid->horizontalHeader()->setDefaultSectionSize(std::max(1, spMovesGrid->viewport()->width() / 2));
     if (!MainGame) return;
     const TGameInfo& game = *MainGame;
     const TMoveListCells cells = MoveListCells(
         game.MoveCount, [&game](int i) -> const TGameMove& { return game.Move(i); },
         [&game](int square) { return game.Engine ? game.Engine->MoveToText(square) : std::to_string(square); });
+    // The view draws a cell's text inside this margin on either side.
+    const int margin = spMovesGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, spMovesGrid) + 1;
+    const QFontMetrics metrics(spMovesGrid->font());
+    const auto width = [&metrics](const std::string& text) { return metrics.horizontalAdvance(Q(text)); };
     const int needed = static_cast<int>(cells.Rows.size());
     if (spMovesGrid->rowCount() < needed) spMovesGrid->setRowCount(needed + needed % 2);
     for (int row = 0; row < spMovesGrid->rowCount(); ++row)
         for (int column = 0; column < 2; ++column) {
-            const QString text = row < needed ? Q(cells.Rows[static_cast<std::size_t>(row)][column]) : QString();
+            const std::string text = row < needed ? cells.Rows[static_cast<std::size_t>(row)][column] : std::string();
+            const int room = spMovesGrid->columnWidth(column) - 2 * margin;
             QTableWidgetItem* item = spMovesGrid->item(row, column);
             if (!item) {
                 item = new QTableWidgetItem;
                 spMovesGrid->setItem(row, column, item);
             }
-            item->setText(text);
+            item->setText(Q(FittedEntryText(text, room, width)));
         }
     if (cells.SelectedRow >= 0) {
         spMovesGrid->setCurrentCell(cells.SelectedRow, cells.SelectedColumn);

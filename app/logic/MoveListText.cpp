@@ -14,6 +14,13 @@ std::string MoveEntryText(int index, int square, const std::function<std::string
     return std::string("     ") + number + ". " + (square == PassMove ? std::string("pass") : moveToText(square));
 }
 
+std::string FittedEntryText(const std::string& text, int room, const std::function<int(const std::string&)>& width)
+{
+    std::string shown = text;
+    while (!shown.empty() && shown.front() == ' ' && width(shown) > room) shown.erase(0, 1);
+    return shown;
+}
+
 TMoveListCells MoveListCells(int count, const std::function<const TGameMove&(int)>& moves,
                              const std::function<std::string(int)>& moveToText)
 {

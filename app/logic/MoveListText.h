@@ -20,6 +20,12 @@ struct TMoveListCells {
 // the entry's index in the game's move list.
 std::string MoveEntryText(int index, int square, const std::function<std::string(int)>& moveToText);
 
+// The entry as shown with room pixels for its text, width(text) being the
+// text's width: whole when it fits, else with as few of its leading blanks
+// dropped as make it fit (from entry 100 on a column may be too narrow for
+// all five). Only blanks are ever dropped.
+std::string FittedEntryText(const std::string& text, int room, const std::function<int(const std::string&)>& width);
+
 // Entries 1..count of the game's move list; moves(i) gives entry i.
 TMoveListCells MoveListCells(int count, const std::function<const TGameMove&(int)>& moves,
                              const std::function<std::string(int)>& moveToText);

@@ -11,11 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <map>
+#include <sstream>
 #include <set>
 
 #include "BoardForm_U.h"
@@ -784,6 +786,101 @@ TEST_F(WindowTest, MoveListFromWhiteFirstAndAPass)
     // Rows of the longer list before are emptied.
     for (int row = 1; row < w.spMovesGrid->rowCount(); ++row)
         for (int column = 0; column < 2; ++column) EXPECT_EQ(Text(w.spMovesGrid->item(row, column)->text()), "");
+}
+
+namespace {
+
+// The text rectangle and elision the view draws a cell with.
+struct TCellOption : QStyledItemDelegate {
+    QStyleOptionViewItem Of(QTableWidget* grid, int row, int column) const
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(grid->viewport());
+        option.font = grid->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.textElideMode = grid->textElideMode();
+        const QModelIndex index = grid->model()->index(row, column);
+        option.rect = grid->visualRect(index);
+        initStyleOption(&option, index);
+        return option;
+    }
+};
+
+// Long games with many passes (square 1), past entry 99 where the board
+// allows it.
+const struct {
+    const char* Name;
+    QAction* TKelvarisForm::*Kind;
+    const char* Line;
+} LongGames[] = {
+    {"8 x 8, 67 entries", &TKelvarisForm::action_Morvik8x8,
+     "34 33 43 35 25 42 52 24 14 53 36 15 64 74 16 32 23 51 31 13 12 21 11 26 27 17 37 38 18 1 61 62 75 41 84 71 81 "
+     "86 46 73 22 1 56 1 28 1 48 1 66 76 63 57 58 1 65 47 67 77 68 1 82 72 83 1 85 1 87"},
+    {"10 x 10, 102 entries", &TKelvarisForm::action_10x10,
+     "53 54 55 52 64 42 40 39 67 76 75 63 88 41 27 68 44 28 16 51 50 43 56 69 57 32 33 58 70 79 21 45 92 22 31 62 90 "
+     "49 29 17 15 18 38 14 30 20 34 46 37 19 61 26 13 25 1 80 81 82 1 105 91 94 118 104 117 116 93 106 128 130 1 129 "
+     "1 100 99 110 89 87 111 113 101 122 125 73 85 74 112 123 103 127 109 115 86 98 102 124 121 1 97 1 114 126"},
+    {"octagon, 105 entries", &TKelvarisForm::action_Octagon,
+     "53 52 64 54 42 63 90 43 55 56 44 102 76 89 57 30 17 18 41 28 19 31 29 45 32 33 20 70 46 67 58 1 82 1 69 68 80 "
+     "81 79 93 16 91 94 1 105 106 92 104 15 27 113 114 115 124 116 126 26 117 40 1 103 1 125 1 39 1 123 1 128 1 51 "
+     "1 87 1 100 74 98 1 111 1 127 1 50 37 85 61 49 1 112 110 97 38 62 1 99 1 73 1 86 1 75 1 88 1 101"},
+};
+
+} // namespace
+
+// Every entry of a long game shows whole: its text fits the cell it is
+// drawn in with the grid's font, and both columns lie inside the grid's
+// visible part, on every board in every skin. Entries up to 99 keep all
+// five leading blanks.
+TEST_F(WindowTest, EveryMoveListEntryFitsItsColumn)
+{
+    TKelvarisForm& w = ShowWindow();
+    QList<QAction*> skins;
+    for (QAction* a : w.popupSkins->actions())
+        if (!a->isSeparator()) skins << a;
+    if (skins.isEmpty()) skins << nullptr; // unskinned
+    QTableWidget* grid = w.spMovesGrid;
+    const TCellOption cell;
+    for (const auto& game : LongGames) {
+        (w.*game.Kind)->trigger();
+        for (QAction* skin : skins) {
+            SCOPED_TRACE(std::string(game.Name) + ", " + (skin ? Text(skin->text()) : std::string("no skin")));
+            if (skin) skin->trigger();
+            TGameInfo& g = *w.MainGame;
+            g.NewGame();
+            std::istringstream line(game.Line);
+            for (int square; line >> square;) {
+                const int before = g.MoveCount;
+                g.MakeMove(square);
+                ASSERT_EQ(g.MoveCount, before + 1) << "move " << square << " refused";
+            }
+            ASSERT_GT(g.MoveCount, w.EngineBoard == BoardType8x8 ? 60 : 99);
+            w.RefreshMoveList();
+            QCoreApplication::processEvents();
+            for (int column = 0; column < 2; ++column) {
+                EXPECT_GE(grid->columnViewportPosition(column), 0) << "column " << column << " is cut on the left";
+                EXPECT_LE(grid->columnViewportPosition(column) + grid->columnWidth(column), grid->viewport()->width())
+                    << "column " << column << " is cut on the right";
+            }
+            const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+            int checked = 0;
+            for (int row = 0; row < grid->rowCount(); ++row)
+                for (int column = 0; column < 2; ++column) {
+                    const QStyleOptionViewItem option = cell.Of(grid, row, column);
+                    if (option.text.isEmpty()) continue;
+                    const QRect text = grid->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, grid);
+                    const int room = text.width() - 2 * margin;
+                    EXPECT_EQ(Text(option.fontMetrics.elidedText(option.text, option.textElideMode, room)),
+                              Text(option.text))
+                        << option.fontMetrics.horizontalAdvance(option.text) << " pixels in " << room;
+                    if (option.text.trimmed().section('.', 0, 0).toInt() < 100) {
+                        EXPECT_TRUE(option.text.startsWith("     ")) << Text(option.text);
+                    }
+                    ++checked;
+                }
+            EXPECT_EQ(checked, g.MoveCount);
+        }
+    }
 }
 
 TEST_F(WindowTest, FailedFirstBuildShowsTheWindowAndTheError)

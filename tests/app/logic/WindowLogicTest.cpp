@@ -277,3 +277,24 @@ TEST(MoveListText, GameStartingWithWhiteAndAPass)
     EXPECT_EQ(c.SelectedRow, 3);
     EXPECT_TRUE(Cells({}).Rows.empty());
 }
+
+// An entry keeps its five blanks where it fits; a wider one loses as few
+// blanks as it must, and never a character of its own.
+TEST(MoveListText, EntryFitsItsRoomByDroppingLeadingBlanksOnly)
+{
+    const auto width = [](const std::string& t) { return static_cast<int>(t.size()) * 7; }; // 7 pixels a character
+    const struct {
+        const char* text;
+        int room;
+        const char* shown;
+    } cases[] = {
+        {"     05. pass", 13 * 7, "     05. pass"},
+        {"     105. pass", 14 * 7, "     105. pass"},
+        {"     105. pass", 12 * 7, "   105. pass"},
+        {"     105. pass", 12 * 7 + 6, "   105. pass"},
+        {"     105. pass", 9 * 7, "105. pass"},
+        {"     105. pass", 5 * 7, "105. pass"}, // too narrow even so: the view cuts it, not this
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FittedEntryText(c.text, c.room, width), c.shown) << c.text << " in " << c.room;
+}
