@@ -499,8 +499,7 @@ TEST_F(BookDisk, LoadNeverWaitsOnAPipe)
             },
             {file});
         EXPECT_TRUE(ended) << "the load waited";
-        if (c.refused) EXPECT_EQ(error, "The book file books/l/l.boo is not a file");
-        else EXPECT_EQ(error, "");
+        EXPECT_EQ(error, c.refused ? "The book file books/l/l.boo is not a file" : "");
         EXPECT_EQ(book.SaveToBuffer(), I32(0));
         EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere")));
     }
