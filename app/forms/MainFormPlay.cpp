@@ -242,11 +242,11 @@ void TKelvarisForm::Selfplay2Click()
     SelfPlaying = true;
     SelfPlayModeChosen = false;
     StopAnalysis();
-    const bool analyseMode = AnalyseMode;
     const int computerColor = ComputerColor;
     const auto restore = [&] {
         SelfPlaying = false;
-        AnalyseMode = analyseMode;
+        // The tick is what was chosen last, also while the loop ran.
+        AnalyseMode = mnuAnalyseMode->isChecked();
         if (!SelfPlayModeChosen) ComputerColor = computerColor;
         ShowPlayerMode();
     };

@@ -346,6 +346,39 @@ TEST_F(PlayLoopTest, PlayerModeCommandEndsSelfPlay)
     }
 }
 
+// Analyse mode switched during a self play stands once the self play ends:
+// the loop put back the mode it started with, against the tick and the setting.
+TEST_F(PlayLoopTest, AnalyseModeSwitchedDuringSelfPlayStands)
+{
+    for (const int stored : {0, 1}) {
+        SCOPED_TRACE(stored ? "switched off" : "switched on");
+        Settings(2, 1, stored, 2); // observer: the self play waits
+        TKelvarisForm& w = ShowWindow();
+        ASSERT_EQ(w.AnalyseMode, stored == 1);
+        int step = 0;
+        QTimer command;
+        command.setInterval(20);
+        QObject::connect(&command, &QTimer::timeout, [&] {
+            if (!w.SelfPlaying) return;
+            if (step == 0) w.mnuAnalyseMode->trigger();
+            else if (step == 1) w.action_KelvarisPlaysWhite->trigger();
+            ++step;
+        });
+        command.start();
+        w.action_KelvarisSelfPlay->trigger();
+        command.stop();
+        ASSERT_EQ(step, 2);
+        EXPECT_FALSE(w.SelfPlaying);
+        const bool on = stored == 0;
+        EXPECT_EQ(w.mnuAnalyseMode->isChecked(), on);
+        EXPECT_EQ(Setting("ANALYSE_MODE"), on ? "1" : "0");
+        EXPECT_EQ(w.AnalyseMode, on);
+        EXPECT_EQ(w.AnalysisRunner && w.AnalysisRunner->IsRunning(), on);
+        Window.reset();
+        Close();
+    }
+}
+
 // With a human to move every legal move gets a result; a take-back or a
 // set-up restarts the worker on the new position with an empty table; a
 // move stops it; switching the mode off removes the overlay and writes 0.
