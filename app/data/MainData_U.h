@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -18,6 +19,8 @@
 class QSqlQuery;
 
 namespace kelvaris {
+
+struct TSettingRule;
 
 // Dynamic property that plays the part of a component's Tag: a value above
 // CaptionTagBase (CaptionIds.h) names the caption the component shows.
@@ -72,10 +75,13 @@ class TMainData : public QObject {
     Q_OBJECT
 public:
     // Opens "Kelvaris.qdb", "Languages.qdb" and "Skins.qdb" in directory (the
-    // current directory when empty) and reads the settings row. A missing or
-    // unusable file, table, column or settings row, or a list row the program
-    // cannot use, throws std::runtime_error with one message that names it;
-    // nothing stays open then. Sets the global MainData.
+    // current directory when empty) and reads the settings row. A cell of the
+    // row the program cannot use (SettingRules; an id that names no list row,
+    // SKIN_ID aside) gets its shipped value, stored at once, with a notice. A
+    // missing or unusable file, table, column or settings row, a settings
+    // file that cannot be written, or a list row the program cannot use,
+    // throws std::runtime_error with one message that names it; nothing
+    // stays open then. Sets the global MainData.
     explicit TMainData(QObject* owner = nullptr, const QString& directory = QString());
     ~TMainData() override;
 
@@ -90,8 +96,9 @@ public:
 
     // Writes one column of the settings row at once; the lookup and
     // calculated fields follow before it returns. Only USER_OPTIONS columns
-    // other than ID can be written; a value outside the column's 16 bits or
-    // an id that names no list row throws and leaves the row as it was.
+    // other than ID can be written; a value outside the column's range
+    // (SettingRules) or an id that names no list row throws and leaves the
+    // row as it was.
     void SetField(const QString& column, int value);
     // Writes several columns in one transaction: all of them or, when one
     // fails the checks above, none. Each commit waits for the disk, so the
@@ -107,6 +114,10 @@ public:
     QString GetCaption(int id);
     // Gives component and every object below it the caption of its tag.
     void LocalizeComponent(QObject* component);
+    // What the start set back in the settings row, one text per cell in the
+    // row's order, each naming the column, the value found and the value
+    // now stored; given once, empty when nothing was set back.
+    QStringList TakeSettingsNotices();
     // What to tell the user when the settings row's language has no caption
     // at all (every text then falls back to English); empty when it has.
     QString MissingLanguageNotice();
@@ -134,15 +145,19 @@ private:
     void Close();
     void ReadSettingsRow(const QVariant& id);
     void CheckListRows();
-    void CheckSettingsRow();
+    void RepairSettingsRow();
     void CheckWritable();
+    [[noreturn]] void FailUnwritable(const QString& error) const;
+    const TDataList* ListOf(const TSettingRule& rule) const;
     void CalculateFields();
     void CheckFieldValue(const QString& column, int value) const;
     void UpdateField(const QString& column, int value, const QVariant& id);
+    void WriteFields(const std::vector<std::pair<QString, int>>& values);
     QString LookUpCaption(int id, int languageId);
     void Exec(QSqlQuery& query, const QString& file) const;
 
     QString Directory;
+    QStringList SettingsNotices;
     bool CalculationEnabled = true;
     QSqlRecord SettingsRow;
     QVariantMap Calculated;

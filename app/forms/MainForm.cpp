@@ -387,18 +387,22 @@ void TKelvarisForm::FormShow()
     // then nothing analyses, the build's end included.
     AnalyseMode = false;
     mnuAnalyseMode->setChecked(MainData->FieldInt("ANALYSE_MODE") == 1);
-    TFinally afterShow{[this, skinFailure, language = MainData->MissingLanguageNotice()] {
-        QTimer::singleShot(0, this, [this, skinFailure, language] {
-            if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
-            if (!language.isEmpty()) ShowKelvarisMessage(this, language);
-            try {
-                mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
-                mnuAnalyseModeClick();
-            } catch (const std::exception& e) {
-                ShowException(e);
-            }
-        });
-    }};
+    TFinally afterShow{
+        [this, skinFailure, language = MainData->MissingLanguageNotice(), settings = MainData->TakeSettingsNotices()] {
+            QTimer::singleShot(0, this, [this, skinFailure, language, settings] {
+                // One message per cell: each names its cell whole in the
+                // message window's fixed size.
+                for (const QString& notice : settings) ShowKelvarisMessage(this, notice);
+                if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
+                if (!language.isEmpty()) ShowKelvarisMessage(this, language);
+                try {
+                    mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
+                    mnuAnalyseModeClick();
+                } catch (const std::exception& e) {
+                    ShowException(e);
+                }
+            });
+        }};
     // The build fits the view to its panel once it has drawn.
     NewGame();
     RefreshBoard();

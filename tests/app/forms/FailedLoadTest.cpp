@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -376,4 +377,42 @@ TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(w.AnalysisRunner && w.AnalysisRunner->IsRunning()) << "analysis though the mode is off";
     ExpectPlayableBoard(w, 8);
+}
+
+// Settings cells the program cannot use: the window starts with the values
+// it ships with, says each cell in turn once it is up and built, before any
+// other message, and plays; the row holds the shipped values, and the next
+// start says nothing.
+TEST_F(FailedLoadTest, UnusableSettingsAreSaidInTurnAndTheWindowStarts)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET USE_BOOK = 7, HASH_ID = 99, SKIN_ID = 'dark', SEARCH_ID = 2.5, "
+                              "START_AS_BLACK = 3, LANGUAGE_ID = 2");
+    TEarlyMessageWatch early(Window);
+    SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    struct TPumpOff {
+        ~TPumpOff() { SetMessagePump(nullptr); }
+    } pumpOff;
+    const QStringList shown = StartMessages();
+    EXPECT_FALSE(early.Opened);
+    const char* const cells[] = {"START_AS_BLACK of row 1 was 3;", "USE_BOOK of row 1 was 7;",
+                                 "HASH_ID of row 1 was 99;", "SKIN_ID of row 1 was \"dark\";",
+                                 "SEARCH_ID of row 1 was 2.5;"};
+    ASSERT_EQ(shown.size(), static_cast<int>(std::size(cells))) << shown.join("|").toStdString();
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        const QString& text = shown[static_cast<int>(i)];
+        EXPECT_TRUE(text.startsWith(QString("Kelvaris.qdb: USER_OPTIONS.") + cells[i])) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(", the value it ships with, and has stored it.")) << text.toStdString();
+    }
+    TKelvarisForm& w = *Window;
+    EXPECT_EQ(Data.Value("Kelvaris.qdb", "SELECT START_AS_BLACK || USE_BOOK || HASH_ID || SKIN_ID || SEARCH_ID || "
+                                         "LANGUAGE_ID FROM USER_OPTIONS"),
+              "016142");
+    EXPECT_EQ(w.ComputerColor, -1);
+    EXPECT_TRUE(w.Usebook1->isChecked());
+    EXPECT_EQ(TickedSkin(w), 1);
+    EXPECT_TRUE(w.German1->isChecked()); // the sound cells stay
+    ExpectPlayableBoard(w, 8);
+    EndWindow();
+    const QStringList again = StartMessages();
+    EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
 }
