@@ -107,7 +107,8 @@ public:
     void TimeTimerTimer();
     void SearchTimerTimer();
     void spBtnForceClick();
-    // Runs the clock of the human to move when the game waits for that human.
+    // Runs the clock of the human to move when the game waits for that
+    // human, and the start's messages have been read.
     void StartHumanClock();
 
     // --- play loop (MainFormPlay) -------------------------------------------
@@ -329,6 +330,7 @@ private:
     std::unique_ptr<TProgressBarGauge> Gauge;
     bool Shown = false;
     bool Destroyed = false;
+    bool ClockHeld = false; // the start's messages are not read yet
     // The engines' last report per panel, kept so a language switch can
     // show the same figures under the new captions.
     std::string ScoreReport, NodesReport, BestLineReport, DepthReport, MoveReport, RateReport;

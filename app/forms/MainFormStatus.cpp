@@ -189,7 +189,7 @@ void TKelvarisForm::ResetClocks()
 
 void TKelvarisForm::StartHumanClock()
 {
-    if (MainGame && !Closing && IsHumanToMove() && !MainGame->IsGameOver()) TimeTimer->start();
+    if (MainGame && !Closing && !ClockHeld && IsHumanToMove() && !MainGame->IsGameOver()) TimeTimer->start();
 }
 
 void TKelvarisForm::TimeTimerTimer()
