@@ -611,11 +611,12 @@ QString TMainData::LookUpCaption(int id, int languageId)
     return text;
 }
 
-QString TMainData::GetCaption(int id)
+QString TMainData::GetCaption(int id) { return GetCaption(id, FieldInt("LANGUAGE_ID")); }
+
+QString TMainData::GetCaption(int id, int languageId)
 {
-    const int language = FieldInt("LANGUAGE_ID");
-    QString text = LookUpCaption(id, language);
-    if (text.isEmpty() && language != LanguageEnglish) text = LookUpCaption(id, LanguageEnglish);
+    QString text = LookUpCaption(id, languageId);
+    if (text.isEmpty() && languageId != LanguageEnglish) text = LookUpCaption(id, LanguageEnglish);
     return text;
 }
 
@@ -635,19 +636,32 @@ QString TMainData::MissingLanguageNotice()
 
 void TMainData::LocalizeComponent(QObject* component)
 {
-    if (!component) return;
-    auto localize = [this](QObject* o) {
+    ApplyCaptions(ReadCaptions(component, FieldInt("LANGUAGE_ID")));
+}
+
+std::vector<TCaptionText> TMainData::ReadCaptions(QObject* component, int languageId)
+{
+    std::vector<TCaptionText> captions;
+    if (!component) return captions;
+    auto read = [&](QObject* o) {
         bool ok = false;
         const int tag = o->property(TagProperty).toInt(&ok);
         if (!ok || tag <= CaptionTagBase) return;
         const char* property = CaptionProperty(o);
         if (!property) return;
-        const QString text = GetCaption(tag - CaptionTagBase);
-        if (!text.isEmpty()) o->setProperty(property, text);
+        const QString text = GetCaption(tag - CaptionTagBase, languageId);
+        if (!text.isEmpty()) captions.push_back({o, property, text});
     };
-    localize(component);
+    read(component);
     // A Qt window parents its controls in a tree where a form owned them all.
-    for (QObject* child : component->findChildren<QObject*>()) localize(child);
+    for (QObject* child : component->findChildren<QObject*>()) read(child);
+    return captions;
+}
+
+void TMainData::ApplyCaptions(const std::vector<TCaptionText>& captions)
+{
+    for (const TCaptionText& c : captions)
+        if (c.Object) c.Object->setProperty(c.Property, c.Text);
 }
 
 std::optional<TSkinRecord> TMainData::SearchSkin(int skinId)

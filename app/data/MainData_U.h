@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,13 @@ public:
 
     QString Table;
     std::vector<QSqlRecord> Rows;
+};
+
+// A caption read for an object: the property it goes to and its text.
+struct TCaptionText {
+    QPointer<QObject> Object;
+    const char* Property = nullptr;
+    QString Text;
 };
 
 struct TSkinRecord {
@@ -109,11 +117,17 @@ public:
     // writes its state at exit.
     void SetCalculationEnabled(bool on) { CalculationEnabled = on; }
 
-    // Caption id in the user's language; else the English text of the same
-    // id; else the empty text.
+    // Caption id in the user's language (or in languageId); else the English
+    // text of the same id; else the empty text.
     QString GetCaption(int id);
+    QString GetCaption(int id, int languageId);
     // Gives component and every object below it the caption of its tag.
     void LocalizeComponent(QObject* component);
+    // LocalizeComponent in two steps: every caption read in languageId
+    // first (throws when one cannot be read, and nothing has changed), then
+    // set.
+    std::vector<TCaptionText> ReadCaptions(QObject* component, int languageId);
+    static void ApplyCaptions(const std::vector<TCaptionText>& captions);
     // What the start set back in the settings row, one text per cell in the
     // row's order, each naming the column, the value found and the value
     // now stored; given once, empty when nothing was set back.

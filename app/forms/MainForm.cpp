@@ -675,33 +675,49 @@ void TKelvarisForm::action_OctagonExecute() { SelectGameKind(4); }
 
 void TKelvarisForm::OnSearchDefinitionClick(QAction* item)
 {
-    item->setChecked(true);
-    MainData->SetField("SEARCH_ID", item->data().toInt());
+    StoreChoice(item, "SEARCH_ID");
     ApplySearchSettings();
 }
 
 void TKelvarisForm::OnHashOptionClick(QAction* item)
 {
-    item->setChecked(true);
-    MainData->SetField("HASH_ID", item->data().toInt());
+    StoreChoice(item, "HASH_ID");
     HashBigness = MainData->FieldDouble("HASH_BIGNESS");
 }
 
-void TKelvarisForm::OnBookRandomnessClick(QAction* item)
+void TKelvarisForm::OnBookRandomnessClick(QAction* item) { StoreChoice(item, "BOOK_RANDOMNESS_ID"); }
+
+void TKelvarisForm::StoreChoice(QAction* item, const char* column)
 {
     item->setChecked(true);
-    MainData->SetField("BOOK_RANDOMNESS_ID", item->data().toInt());
+    try {
+        MainData->SetField(column, item->data().toInt());
+    } catch (...) {
+        // The tick stays on the choice the settings row holds.
+        const int stored = MainData->FieldInt(column);
+        if (QActionGroup* group = item->actionGroup())
+            for (QAction* a : group->actions()) a->setChecked(a->data().toInt() == stored);
+        throw;
+    }
 }
 
-void TKelvarisForm::Usebook1Click()
+void TKelvarisForm::StoreTick(QAction* item, const char* column)
 {
-    // A checkable action has toggled its tick before this runs.
-    MainData->SetField("USE_BOOK", Usebook1->isChecked() ? 1 : 0);
+    // A checkable action has toggled its tick before this runs; a value
+    // the settings row refuses takes the tick back.
+    try {
+        MainData->SetField(column, item->isChecked() ? 1 : 0);
+    } catch (...) {
+        item->setChecked(!item->isChecked());
+        throw;
+    }
 }
+
+void TKelvarisForm::Usebook1Click() { StoreTick(Usebook1, "USE_BOOK"); }
 
 void TKelvarisForm::Animation1Click()
 {
-    MainData->SetField("ANIMATION", Animation1->isChecked() ? 1 : 0);
+    StoreTick(Animation1, "ANIMATION");
     BoardForm->AnimationEnabled = Animation1->isChecked();
 }
 
@@ -854,10 +870,21 @@ void TKelvarisForm::Greek1Click() { SetLanguage(LanguageGreek); }
 
 void TKelvarisForm::SetLanguage(int languageId)
 {
-    MainData->SetField("LANGUAGE_ID", languageId);
+    // Every caption of the new language is read before anything changes,
+    // and the language is stored only once they all are: a language
+    // database that cannot be read leaves the captions, the tick and the
+    // stored language as they were.
+    try {
+        const std::vector<TCaptionText> captions = MainData->ReadCaptions(this, languageId);
+        const TPanelCaptions panels = ReadPanelCaptions(languageId);
+        MainData->SetField("LANGUAGE_ID", languageId);
+        TMainData::ApplyCaptions(captions);
+        UsePanelCaptions(panels);
+    } catch (...) {
+        CheckLanguage(MainData->FieldInt("LANGUAGE_ID"));
+        throw;
+    }
     CheckLanguage(languageId);
-    MainData->LocalizeComponent(this);
-    LoadPanelCaptions();
     RenderStatusPanels();
     menuBar()->update();
 }

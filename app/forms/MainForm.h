@@ -321,6 +321,15 @@ private:
     void EnableCommands();
     void BuildEngines(const QString& engineName);
     void LoadPanelCaptions();
+    // The six panel captions in a language (throws when one cannot be
+    // read), then their use.
+    using TPanelCaptions = std::array<std::string, 6>;
+    TPanelCaptions ReadPanelCaptions(int languageId) const;
+    void UsePanelCaptions(const TPanelCaptions& captions);
+    // Writes the choice of a radio item, or the tick of a toggle as 1 or 0;
+    // a write the settings row refuses puts the tick back on what it holds.
+    void StoreChoice(QAction* item, const char* column);
+    void StoreTick(QAction* item, const char* column);
     void SizeStatusPanels();
     void SizeClockLabels();
     void ShowPanel(TStatusPanel* panel, const std::string& text);
@@ -336,7 +345,7 @@ private:
     std::string ScoreReport, NodesReport, BestLineReport, DepthReport, MoveReport, RateReport;
     // Captions of the six status panels in the user's language, in the order
     // score, nodes, best line, depth, move, nodes per second.
-    std::array<std::string, 6> PanelCaptions;
+    TPanelCaptions PanelCaptions;
 };
 
 // The main window while it exists.
