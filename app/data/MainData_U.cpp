@@ -400,7 +400,7 @@ const TDataList* TMainData::ListOf(const TSettingRule& rule) const
 // ships with, and the user is told which and why.
 void TMainData::RepairSettingsRow()
 {
-    const QString row = QString(" of row %1").arg(Shown(SettingsRow.value("ID")));
+    const QString row = QString("USER_OPTIONS row %1").arg(Shown(SettingsRow.value("ID")));
     std::vector<std::pair<QString, int>> repairs;
     for (const TSettingRule& rule : SettingRules) {
         const QString column = QString::fromLatin1(rule.Column.data(), static_cast<qsizetype>(rule.Column.size()));
@@ -425,8 +425,11 @@ void TMainData::RepairSettingsRow()
             which = QString("the first of %1").arg(list->Table);
         }
         repairs.emplace_back(column, value);
-        SettingsNotices << QString("%1: USER_OPTIONS.%2%3 was %4; %5. The program uses %6, %7, and has stored it.")
-                               .arg(KelvarisFile, column, row, Shown(v), fault)
+        // Words the message window can break between: it has a fixed width.
+        QString shown = Shown(v);
+        if (shown.size() > 24) shown = shown.left(20) + "...";
+        SettingsNotices << QString("%1: %2 of %3 was %4; %5. The program uses %6, %7, and has stored it.")
+                               .arg(KelvarisFile, column, row, shown, fault)
                                .arg(value)
                                .arg(which);
     }

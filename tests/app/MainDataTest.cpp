@@ -481,7 +481,8 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
 
     // Each column's shipped value, its range and its own kinds of nonsense
     // (with what the notice says of them); every column also gets NULL, a
-    // text, a real, a blob and 100000, which are out of its range.
+    // text, a real, a blob, 100000 and a long text (shown shortened), which
+    // are out of its range.
     struct TBad {
         std::string Sql, Shown, Why;
     };
@@ -511,11 +512,10 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
         {"FORM_MAXIMIZED", "0", flag, {{"2", "2", ""}, {"-3", "-3", ""}}},
         {"GAME_INFO_SHOWN", "1", flag, {{"2", "2", ""}, {"-3", "-3", ""}}},
     };
-    const std::vector<TBad> common = {{"NULL", "NULL", ""},
-                                      {"'on'", "\"on\"", ""},
-                                      {"1.5", "1.5", ""},
-                                      {"x'0102'", "a blob", ""},
-                                      {"100000", "100000", ""}};
+    const std::vector<TBad> common = {
+        {"NULL", "NULL", ""},     {"'on'", "\"on\"", ""},
+        {"1.5", "1.5", ""},       {"x'0102'", "a blob", ""},
+        {"100000", "100000", ""}, {"'" + std::string(500, 'x') + "'", "\"" + std::string(19, 'x') + "...", ""}};
     for (const auto& c : columns) {
         std::vector<TBad> values = c.Own;
         values.insert(values.end(), common.begin(), common.end());
@@ -531,8 +531,8 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
                 TMainData md;
                 const QStringList notices = md.TakeSettingsNotices();
                 ASSERT_EQ(notices.size(), 1) << notices.join("|").toStdString();
-                EXPECT_EQ(notices[0].toStdString(), "Kelvaris.qdb: USER_OPTIONS." + std::string(c.Column) +
-                                                        " of row 1 was " + bad.Shown + "; " +
+                EXPECT_EQ(notices[0].toStdString(), "Kelvaris.qdb: " + std::string(c.Column) +
+                                                        " of USER_OPTIONS row 1 was " + bad.Shown + "; " +
                                                         (bad.Why.empty() ? c.Range : bad.Why) + ". The program uses " +
                                                         c.Shipped + ", the value it ships with, and has stored it.");
                 EXPECT_TRUE(md.TakeSettingsNotices().isEmpty()) << "said twice";
@@ -552,8 +552,9 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
         TMainData md;
         const QStringList notices = md.TakeSettingsNotices();
         ASSERT_EQ(notices.size(), 4) << notices.join("|").toStdString();
-        const char* order[] = {"USE_BOOK of row 1 was 7", "HASH_ID of row 1 was NULL", "SEARCH_ID of row 1 was 99",
-                               "GAME_INFO_SHOWN of row 1 was \"yes\""};
+        const char* order[] = {"USE_BOOK of USER_OPTIONS row 1 was 7", "HASH_ID of USER_OPTIONS row 1 was NULL",
+                               "SEARCH_ID of USER_OPTIONS row 1 was 99",
+                               "GAME_INFO_SHOWN of USER_OPTIONS row 1 was \"yes\""};
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(notices[i].contains(order[i])) << notices[i].toStdString();
         EXPECT_EQ(md.FieldInt("HASH_ID"), 6);
         EXPECT_DOUBLE_EQ(md.FieldDouble("HASH_BIGNESS"), 21.0); // the lookups follow
@@ -570,7 +571,7 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
         TMainData md;
         const QStringList notices = md.TakeSettingsNotices();
         ASSERT_EQ(notices.size(), 1);
-        EXPECT_EQ(notices[0], "Kelvaris.qdb: USER_OPTIONS.HASH_ID of row 1 was 99; no row of HASH_OPTIONS has that ID. "
+        EXPECT_EQ(notices[0], "Kelvaris.qdb: HASH_ID of USER_OPTIONS row 1 was 99; no row of HASH_OPTIONS has that ID. "
                               "The program uses 1, the first of HASH_OPTIONS, and has stored it.");
     }
     EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT HASH_ID FROM USER_OPTIONS"), "1");

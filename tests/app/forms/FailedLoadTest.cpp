@@ -396,13 +396,13 @@ TEST_F(FailedLoadTest, UnusableSettingsAreSaidInTurnAndTheWindowStarts)
     } pumpOff;
     const QStringList shown = StartMessages();
     EXPECT_FALSE(early.Opened);
-    const char* const cells[] = {"START_AS_BLACK of row 1 was 3;", "USE_BOOK of row 1 was 7;",
-                                 "HASH_ID of row 1 was 99;", "SKIN_ID of row 1 was \"dark\";",
-                                 "SEARCH_ID of row 1 was 2.5;"};
+    const char* const cells[] = {"START_AS_BLACK of USER_OPTIONS row 1 was 3;", "USE_BOOK of USER_OPTIONS row 1 was 7;",
+                                 "HASH_ID of USER_OPTIONS row 1 was 99;", "SKIN_ID of USER_OPTIONS row 1 was \"dark\";",
+                                 "SEARCH_ID of USER_OPTIONS row 1 was 2.5;"};
     ASSERT_EQ(shown.size(), static_cast<int>(std::size(cells))) << shown.join("|").toStdString();
     for (std::size_t i = 0; i < std::size(cells); ++i) {
         const QString& text = shown[static_cast<int>(i)];
-        EXPECT_TRUE(text.startsWith(QString("Kelvaris.qdb: USER_OPTIONS.") + cells[i])) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QString("Kelvaris.qdb: ") + cells[i])) << text.toStdString();
         EXPECT_TRUE(text.endsWith(", the value it ships with, and has stored it.")) << text.toStdString();
     }
     TKelvarisForm& w = *Window;
