@@ -3,6 +3,8 @@
 // are found in the current directory.
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QtGlobal>
 #include <QTimer>
 
@@ -34,9 +36,35 @@ bool Empty(const char* name)
 QtMessageHandler QtHandler = nullptr;
 std::vector<std::pair<QtMsgType, QString>> HeldBack;
 
+// The plugins QT_QPA_PLATFORM asked for that Qt did not find, as its
+// warnings name them; empty when it found them all.
+QStringList PluginsNotFound()
+{
+    static const QRegularExpression notFound(QStringLiteral("Could not find the Qt platform plugin \"([^\"]*)\""));
+    QStringList names;
+    for (const auto& [held, text] : HeldBack)
+        if (const QRegularExpressionMatch m = notFound.match(text); m.hasMatch() && !names.contains(m.captured(1)))
+            names << m.captured(1);
+    return names;
+}
+
 void StartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+        // A display is of no use to a platform that is not there.
+        if (const QStringList missing = PluginsNotFound(); !missing.isEmpty()) {
+            static const QRegularExpression available(QStringLiteral("Available platform plugins are: ([^\n]*)"));
+            const QRegularExpressionMatch m = available.match(message);
+            QString list = m.hasMatch() ? m.captured(1).trimmed() : QString();
+            if (list.endsWith(u'.')) list.chop(1);
+            const char* asked = std::getenv("QT_QPA_PLATFORM");
+            std::fprintf(stderr, "kelvaris: the platform plugin%s \"%s\" %s not available (QT_QPA_PLATFORM=%s); %s\n",
+                         missing.size() > 1 ? "s" : "", missing.join("\", \"").toLocal8Bit().constData(),
+                         missing.size() > 1 ? "are" : "is", asked ? asked : "",
+                         list.isEmpty() ? "Qt found no platform plugin at all"
+                                        : ("the available ones are: " + list).toLocal8Bit().constData());
+            std::_Exit(2);
+        }
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         std::fprintf(stderr, "kelvaris: no display could be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s); "

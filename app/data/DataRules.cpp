@@ -148,6 +148,13 @@ void CheckFrameSizes(std::string_view sheet)
     }
 }
 
+const TSettingRule* FindSettingRule(std::string_view column)
+{
+    for (const TSettingRule& rule : SettingRules)
+        if (rule.Column == column) return &rule;
+    return nullptr;
+}
+
 bool IsValidBoardType(int boardType) { return boardType == 8 || boardType == 10 || boardType == 88; }
 
 long Utf8Length(std::string_view text)

@@ -42,6 +42,43 @@ constexpr int MaxCaptionHeight = 48;
 // spelt with escapes goes unseen; the frame clamps what it sets.
 void CheckFrameSizes(std::string_view styleSheet);
 
+// One column of the settings row USER_OPTIONS: the values the program can
+// use (whole numbers from Min to Max; an id must also name a row of List)
+// and the value the settings database ships with, which the data builder
+// writes and the program takes in place of a value it cannot use.
+struct TSettingRule {
+    std::string_view Column;
+    long Min, Max;
+    int Shipped;
+    std::string_view List; // the table whose ID the column names; empty for none
+};
+constexpr long MinInt16 = -32768, MaxInt16 = 32767, MaxUInt16 = 65535;
+// In the order of the row's columns. English, Morvik, the computer plays
+// white, book on with a little randomness, 2^21 hash entries, animation on,
+// analyse mode off, the first skin, the club-player level, the default
+// window bounds (all four 0), not maximised, the information panel unrolled.
+inline constexpr TSettingRule SettingRules[] = {
+    {"LANGUAGE_ID", 0, MaxUInt16, 1, {}},
+    {"ENGINE_ID", MinInt16, MaxInt16, 2, "ENGINES"},
+    {"START_AS_BLACK", 0, 2, 0, {}}, // the computer: 0 white, 1 black, 2 observes
+    {"USE_BOOK", 0, 1, 1, {}},
+    {"HASH_ID", MinInt16, MaxInt16, 6, "HASH_OPTIONS"},
+    {"ANIMATION", 0, 1, 1, {}},
+    {"ANALYSE_MODE", 0, 1, 0, {}},
+    {"BOOK_RANDOMNESS_ID", MinInt16, MaxInt16, 2, "BOOK_RANDOMNESS"},
+    {"SHADOWS", MinInt16, MaxInt16, 1, {}}, // nothing reads it
+    {"SKIN_ID", MinInt16, MaxInt16, 1, "SKINS"},
+    {"SEARCH_ID", MinInt16, MaxInt16, 4, "SEARCH_DEFINITIONS"},
+    {"FORM_LEFT", MinInt16, MaxInt16, 0, {}},
+    {"FORM_TOP", MinInt16, MaxInt16, 0, {}},
+    {"FORM_WIDTH", MinInt16, MaxInt16, 0, {}},
+    {"FORM_HEIGHT", MinInt16, MaxInt16, 0, {}},
+    {"FORM_MAXIMIZED", 0, 1, 0, {}},
+    {"GAME_INFO_SHOWN", 0, 1, 1, {}},
+};
+// The rule of a column; nullptr for ID and for a name the row does not have.
+const TSettingRule* FindSettingRule(std::string_view column);
+
 // Board kinds an ENGINES row may name.
 bool IsValidBoardType(int boardType);
 

@@ -33,10 +33,12 @@ const QString SkinsFile = QStringLiteral("Skins.qdb");
 [[noreturn]] void Fail(const QString& message) { throw std::runtime_error(message.toStdString()); }
 
 // The selected columns of the settings row, in statement order.
-const QStringList SettingsColumns = {
-    "ID", "LANGUAGE_ID", "ENGINE_ID", "START_AS_BLACK", "USE_BOOK", "HASH_ID", "ANIMATION", "ANALYSE_MODE",
-    "BOOK_RANDOMNESS_ID", "SHADOWS", "SKIN_ID", "SEARCH_ID", "FORM_LEFT", "FORM_TOP", "FORM_WIDTH",
-    "FORM_HEIGHT", "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+const QStringList SettingsColumns = [] {
+    QStringList columns{"ID"};
+    for (const TSettingRule& rule : SettingRules)
+        columns << QString::fromLatin1(rule.Column.data(), static_cast<qsizetype>(rule.Column.size()));
+    return columns;
+}();
 
 const QStringList CalculatedFields = {
     "ENGINE_NAME", "ENGINE_FILENAME", "ENGINE_BOARD", "USE_FIXED_LEVEL", "MIDDLE_GAME_DEPTH",
@@ -189,7 +191,7 @@ void RequireWhole(const QString& file, const QString& table, const QString& row,
                  .arg(max));
 }
 
-constexpr qlonglong Int16Min = -32768, Int16Max = 32767, Int32Max = 2147483647;
+constexpr qlonglong Int16Min = MinInt16, Int16Max = MaxInt16, Int32Max = 2147483647;
 constexpr qlonglong IdMin = std::numeric_limits<qlonglong>::min(), IdMax = std::numeric_limits<qlonglong>::max();
 // Depths count plies or empty squares: no board has more than 100.
 constexpr qlonglong MaxSearchDepth = 100;
@@ -323,17 +325,8 @@ void TMainData::Open()
     const QVariant id = first.value(0);
     first.finish();
     ReadSettingsRow(id);
-    CheckSettingsRow();
-
-    struct TReference {
-        const char* Column;
-        const TDataList* List;
-    };
-    for (const TReference& ref : {TReference{"ENGINE_ID", &qryEngines}, TReference{"SEARCH_ID", &qrySearchDefinitions},
-                                  TReference{"HASH_ID", &qryHashOptions}, TReference{"BOOK_RANDOMNESS_ID", &qryBookRandomness}})
-        if (ref.List->FindRow("ID", FieldInt(ref.Column)) < 0)
-            Fail(QString("%1: the settings row's %2 %3 names no row of %4")
-                     .arg(KelvarisFile, ref.Column, Field(ref.Column).toString(), ref.List->Table));
+    // Sound values first: the probe of CheckWritable computes with one.
+    RepairSettingsRow();
     CheckWritable();
 }
 
@@ -393,16 +386,68 @@ void TMainData::CheckListRows()
     }
 }
 
-void TMainData::CheckSettingsRow()
+const TDataList* TMainData::ListOf(const TSettingRule& rule) const
 {
-    const QString row = QString(" of row %1").arg(Shown(SettingsRow.value("ID")));
-    for (const QString& column : SettingsColumns) {
-        if (column == "ID") continue;
+    for (const TDataList* list : {&qryEngines, &qrySearchDefinitions, &qryHashOptions, &qryBookRandomness, &qrySkins})
+        if (!rule.List.empty() &&
+            list->Table == QLatin1String(rule.List.data(), static_cast<qsizetype>(rule.List.size())))
+            return list;
+    return nullptr;
+}
+
+// A hand-edited or damaged cell would otherwise stop every start until the
+// file is mended with an SQL tool: the cell gets the value the program
+// ships with, and the user is told which and why.
+void TMainData::RepairSettingsRow()
+{
+    const QString row = QString("USER_OPTIONS row %1").arg(Shown(SettingsRow.value("ID")));
+    std::vector<std::pair<QString, int>> repairs;
+    for (const TSettingRule& rule : SettingRules) {
+        const QString column = QString::fromLatin1(rule.Column.data(), static_cast<qsizetype>(rule.Column.size()));
         const QVariant v = SettingsRow.value(column);
-        if (column == "LANGUAGE_ID") RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, 0, 65535);
-        else if (column == "START_AS_BLACK") RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, 0, 2);
-        else RequireWhole(KelvarisFile, "USER_OPTIONS", row, column, v, Int16Min, Int16Max);
+        const TDataList* list = ListOf(rule);
+        qlonglong n = 0;
+        QString fault;
+        if (!WholeNumber(v, n) || n < rule.Min || n > rule.Max)
+            fault = rule.Max == rule.Min + 1
+                        ? QString("it must be %1 or %2").arg(rule.Min).arg(rule.Max)
+                        : QString("it must be a whole number from %1 to %2").arg(rule.Min).arg(rule.Max);
+        // A skin needs more than a row: the main window takes the first that
+        // loads in place of the stored one and says why.
+        else if (list && list != &qrySkins && list->FindRow("ID", n) < 0)
+            fault = QString("no row of %1 has that ID").arg(list->Table);
+        if (fault.isEmpty()) continue;
+        int value = rule.Shipped;
+        QString which = QStringLiteral("the value it ships with");
+        if (list && list != &qrySkins && list->FindRow("ID", value) < 0) {
+            if (list->RowCount() == 0) Fail(QString("%1: %2 is empty").arg(KelvarisFile, list->Table));
+            value = list->Value(0, "ID").toInt();
+            which = QString("the first of %1").arg(list->Table);
+        }
+        repairs.emplace_back(column, value);
+        // Words the message window can break between: it has a fixed width.
+        QString shown = Shown(v);
+        if (shown.size() > 24) shown = shown.left(20) + "...";
+        SettingsNotices << QString("%1: %2 of %3 was %4; %5. The program uses %6, %7, and has stored it.")
+                               .arg(KelvarisFile, column, row, shown, fault)
+                               .arg(value)
+                               .arg(which);
     }
+    if (repairs.empty()) return;
+    try {
+        // Not checked as a write from a menu is: a shipped skin that names
+        // no row is still the window's to replace.
+        WriteFields(repairs);
+    } catch (const std::exception& e) {
+        FailUnwritable(QString::fromUtf8(e.what()));
+    }
+}
+
+QStringList TMainData::TakeSettingsNotices()
+{
+    QStringList notices;
+    notices.swap(SettingsNotices);
+    return notices;
 }
 
 // The settings row is written whenever an option changes: a file or folder
@@ -423,9 +468,13 @@ void TMainData::CheckWritable()
         q.finish();
         if (!db.rollback() && error.isEmpty()) error = db.lastError().text();
     }
-    if (!error.isEmpty())
-        Fail(QString("The database \"%1\" in %2 cannot be written (the settings are saved there): %3")
-                 .arg(KelvarisFile, Directory, error));
+    if (!error.isEmpty()) FailUnwritable(error);
+}
+
+void TMainData::FailUnwritable(const QString& error) const
+{
+    Fail(QString("The database \"%1\" in %2 cannot be written (the settings are saved there): %3")
+             .arg(KelvarisFile, Directory, error));
 }
 
 void TMainData::Close()
@@ -502,17 +551,15 @@ QVariant TMainData::Field(const QString& name) const
 
 void TMainData::CheckFieldValue(const QString& column, int value) const
 {
-    if (column == "ID" || !SettingsColumns.contains(column))
-        Fail(QString("USER_OPTIONS.%1 cannot be written").arg(column));
-    const bool unsignedColumn = column == "LANGUAGE_ID";
-    if (value < (unsignedColumn ? 0 : -32768) || value > (unsignedColumn ? 65535 : 32767))
-        Fail(QString("USER_OPTIONS.%1 cannot hold %2: it is a 16-bit column").arg(column).arg(value));
-    const TDataList* list = column == "ENGINE_ID"            ? &qryEngines
-                            : column == "SEARCH_ID"          ? &qrySearchDefinitions
-                            : column == "HASH_ID"            ? &qryHashOptions
-                            : column == "BOOK_RANDOMNESS_ID" ? &qryBookRandomness
-                            : column == "SKIN_ID"            ? &qrySkins
-                                                             : nullptr;
+    const TSettingRule* rule = FindSettingRule(column.toStdString());
+    if (!rule) Fail(QString("USER_OPTIONS.%1 cannot be written").arg(column));
+    if (value < rule->Min || value > rule->Max)
+        Fail(QString("USER_OPTIONS.%1 cannot hold %2: it takes whole numbers from %3 to %4")
+                 .arg(column)
+                 .arg(value)
+                 .arg(rule->Min)
+                 .arg(rule->Max));
+    const TDataList* list = ListOf(*rule);
     if (list && list->FindRow("ID", value) < 0)
         Fail(QString("USER_OPTIONS.%1 cannot be set to %2: %3 has no such row").arg(column).arg(value).arg(list->Table));
 }
@@ -539,6 +586,11 @@ void TMainData::SetField(const QString& column, int value)
 void TMainData::SetFields(const std::vector<std::pair<QString, int>>& values)
 {
     for (const auto& [column, value] : values) CheckFieldValue(column, value);
+    WriteFields(values);
+}
+
+void TMainData::WriteFields(const std::vector<std::pair<QString, int>>& values)
+{
     const QVariant id = SettingsRow.value("ID");
     QSqlDatabase db = QSqlDatabase::database(KelvarisDB, false);
     if (!db.transaction()) Fail(QString("%1: %2").arg(KelvarisFile, db.lastError().text()));
@@ -562,11 +614,12 @@ QString TMainData::LookUpCaption(int id, int languageId)
     return text;
 }
 
-QString TMainData::GetCaption(int id)
+QString TMainData::GetCaption(int id) { return GetCaption(id, FieldInt("LANGUAGE_ID")); }
+
+QString TMainData::GetCaption(int id, int languageId)
 {
-    const int language = FieldInt("LANGUAGE_ID");
-    QString text = LookUpCaption(id, language);
-    if (text.isEmpty() && language != LanguageEnglish) text = LookUpCaption(id, LanguageEnglish);
+    QString text = LookUpCaption(id, languageId);
+    if (text.isEmpty() && languageId != LanguageEnglish) text = LookUpCaption(id, LanguageEnglish);
     return text;
 }
 
@@ -586,19 +639,32 @@ QString TMainData::MissingLanguageNotice()
 
 void TMainData::LocalizeComponent(QObject* component)
 {
-    if (!component) return;
-    auto localize = [this](QObject* o) {
+    ApplyCaptions(ReadCaptions(component, FieldInt("LANGUAGE_ID")));
+}
+
+std::vector<TCaptionText> TMainData::ReadCaptions(QObject* component, int languageId)
+{
+    std::vector<TCaptionText> captions;
+    if (!component) return captions;
+    auto read = [&](QObject* o) {
         bool ok = false;
         const int tag = o->property(TagProperty).toInt(&ok);
         if (!ok || tag <= CaptionTagBase) return;
         const char* property = CaptionProperty(o);
         if (!property) return;
-        const QString text = GetCaption(tag - CaptionTagBase);
-        if (!text.isEmpty()) o->setProperty(property, text);
+        const QString text = GetCaption(tag - CaptionTagBase, languageId);
+        if (!text.isEmpty()) captions.push_back({o, property, text});
     };
-    localize(component);
+    read(component);
     // A Qt window parents its controls in a tree where a form owned them all.
-    for (QObject* child : component->findChildren<QObject*>()) localize(child);
+    for (QObject* child : component->findChildren<QObject*>()) read(child);
+    return captions;
+}
+
+void TMainData::ApplyCaptions(const std::vector<TCaptionText>& captions)
+{
+    for (const TCaptionText& c : captions)
+        if (c.Object) c.Object->setProperty(c.Property, c.Text);
 }
 
 std::optional<TSkinRecord> TMainData::SearchSkin(int skinId)

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -18,6 +20,8 @@
 class QSqlQuery;
 
 namespace kelvaris {
+
+struct TSettingRule;
 
 // Dynamic property that plays the part of a component's Tag: a value above
 // CaptionTagBase (CaptionIds.h) names the caption the component shows.
@@ -36,6 +40,13 @@ public:
 
     QString Table;
     std::vector<QSqlRecord> Rows;
+};
+
+// A caption read for an object: the property it goes to and its text.
+struct TCaptionText {
+    QPointer<QObject> Object;
+    const char* Property = nullptr;
+    QString Text;
 };
 
 struct TSkinRecord {
@@ -72,10 +83,13 @@ class TMainData : public QObject {
     Q_OBJECT
 public:
     // Opens "Kelvaris.qdb", "Languages.qdb" and "Skins.qdb" in directory (the
-    // current directory when empty) and reads the settings row. A missing or
-    // unusable file, table, column or settings row, or a list row the program
-    // cannot use, throws std::runtime_error with one message that names it;
-    // nothing stays open then. Sets the global MainData.
+    // current directory when empty) and reads the settings row. A cell of the
+    // row the program cannot use (SettingRules; an id that names no list row,
+    // SKIN_ID aside) gets its shipped value, stored at once, with a notice. A
+    // missing or unusable file, table, column or settings row, a settings
+    // file that cannot be written, or a list row the program cannot use,
+    // throws std::runtime_error with one message that names it; nothing
+    // stays open then. Sets the global MainData.
     explicit TMainData(QObject* owner = nullptr, const QString& directory = QString());
     ~TMainData() override;
 
@@ -90,8 +104,9 @@ public:
 
     // Writes one column of the settings row at once; the lookup and
     // calculated fields follow before it returns. Only USER_OPTIONS columns
-    // other than ID can be written; a value outside the column's 16 bits or
-    // an id that names no list row throws and leaves the row as it was.
+    // other than ID can be written; a value outside the column's range
+    // (SettingRules) or an id that names no list row throws and leaves the
+    // row as it was.
     void SetField(const QString& column, int value);
     // Writes several columns in one transaction: all of them or, when one
     // fails the checks above, none. Each commit waits for the disk, so the
@@ -102,11 +117,21 @@ public:
     // writes its state at exit.
     void SetCalculationEnabled(bool on) { CalculationEnabled = on; }
 
-    // Caption id in the user's language; else the English text of the same
-    // id; else the empty text.
+    // Caption id in the user's language (or in languageId); else the English
+    // text of the same id; else the empty text.
     QString GetCaption(int id);
+    QString GetCaption(int id, int languageId);
     // Gives component and every object below it the caption of its tag.
     void LocalizeComponent(QObject* component);
+    // LocalizeComponent in two steps: every caption read in languageId
+    // first (throws when one cannot be read, and nothing has changed), then
+    // set.
+    std::vector<TCaptionText> ReadCaptions(QObject* component, int languageId);
+    static void ApplyCaptions(const std::vector<TCaptionText>& captions);
+    // What the start set back in the settings row, one text per cell in the
+    // row's order, each naming the column, the value found and the value
+    // now stored; given once, empty when nothing was set back.
+    QStringList TakeSettingsNotices();
     // What to tell the user when the settings row's language has no caption
     // at all (every text then falls back to English); empty when it has.
     QString MissingLanguageNotice();
@@ -134,15 +159,19 @@ private:
     void Close();
     void ReadSettingsRow(const QVariant& id);
     void CheckListRows();
-    void CheckSettingsRow();
+    void RepairSettingsRow();
     void CheckWritable();
+    [[noreturn]] void FailUnwritable(const QString& error) const;
+    const TDataList* ListOf(const TSettingRule& rule) const;
     void CalculateFields();
     void CheckFieldValue(const QString& column, int value) const;
     void UpdateField(const QString& column, int value, const QVariant& id);
+    void WriteFields(const std::vector<std::pair<QString, int>>& values);
     QString LookUpCaption(int id, int languageId);
     void Exec(QSqlQuery& query, const QString& file) const;
 
     QString Directory;
+    QStringList SettingsNotices;
     bool CalculationEnabled = true;
     QSqlRecord SettingsRow;
     QVariantMap Calculated;

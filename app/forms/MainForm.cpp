@@ -375,30 +375,39 @@ void TKelvarisForm::FormShow()
     const QString skinFailure = ChooseStartSkin();
     // Set before the first build: one that fails leaves the next its clicks.
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
-    // What the start has to say (a stored skin that did not load, a stored
-    // language without captions) is said once the window is up and built,
-    // also after a failed build: posted earlier, the pump of the evaluation's
-    // load would open it in the middle of the build, before the window shows.
-    // Then the analyse-mode command applies the mode the tick shows (the
-    // stored one). It runs the turn logic, which may search the computer's
-    // first move: that waits until the window is on the screen and the
-    // messages are read, as a search pumps events and the splash may go
-    // meanwhile (with no window shown, that would end the program). Until
-    // then nothing analyses, the build's end included.
+    // What the start has to say (settings cells set back to their shipped
+    // values, a stored skin that did not load, a stored language without
+    // captions) is said once the window is up and built, also after a failed
+    // build: posted earlier, the pump of the evaluation's load would open it
+    // in the middle of the build, before the window shows. Then the
+    // analyse-mode command applies the mode the tick shows (the stored one).
+    // It runs the turn logic, which may search the computer's first move:
+    // that waits until the window is on the screen and the messages are
+    // read, as a search pumps events and the splash may go meanwhile (with no
+    // window shown, that would end the program). Until then nothing
+    // analyses, the build's end included, and the human's clock stands: the
+    // time a message is read is not the human's.
     AnalyseMode = false;
+    ClockHeld = true;
     mnuAnalyseMode->setChecked(MainData->FieldInt("ANALYSE_MODE") == 1);
-    TFinally afterShow{[this, skinFailure, language = MainData->MissingLanguageNotice()] {
-        QTimer::singleShot(0, this, [this, skinFailure, language] {
-            if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
-            if (!language.isEmpty()) ShowKelvarisMessage(this, language);
-            try {
-                mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
-                mnuAnalyseModeClick();
-            } catch (const std::exception& e) {
-                ShowException(e);
-            }
-        });
-    }};
+    TFinally afterShow{
+        [this, skinFailure, language = MainData->MissingLanguageNotice(), settings = MainData->TakeSettingsNotices()] {
+            QTimer::singleShot(0, this, [this, skinFailure, language, settings] {
+                // One message per cell: each names its cell whole in the
+                // message window's fixed size.
+                for (const QString& notice : settings) ShowKelvarisMessage(this, notice);
+                if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
+                if (!language.isEmpty()) ShowKelvarisMessage(this, language);
+                ClockHeld = false;
+                StartHumanClock();
+                try {
+                    mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
+                    mnuAnalyseModeClick();
+                } catch (const std::exception& e) {
+                    ShowException(e);
+                }
+            });
+        }};
     // The build fits the view to its panel once it has drawn.
     NewGame();
     RefreshBoard();
@@ -666,33 +675,49 @@ void TKelvarisForm::action_OctagonExecute() { SelectGameKind(4); }
 
 void TKelvarisForm::OnSearchDefinitionClick(QAction* item)
 {
-    item->setChecked(true);
-    MainData->SetField("SEARCH_ID", item->data().toInt());
+    StoreChoice(item, "SEARCH_ID");
     ApplySearchSettings();
 }
 
 void TKelvarisForm::OnHashOptionClick(QAction* item)
 {
-    item->setChecked(true);
-    MainData->SetField("HASH_ID", item->data().toInt());
+    StoreChoice(item, "HASH_ID");
     HashBigness = MainData->FieldDouble("HASH_BIGNESS");
 }
 
-void TKelvarisForm::OnBookRandomnessClick(QAction* item)
+void TKelvarisForm::OnBookRandomnessClick(QAction* item) { StoreChoice(item, "BOOK_RANDOMNESS_ID"); }
+
+void TKelvarisForm::StoreChoice(QAction* item, const char* column)
 {
     item->setChecked(true);
-    MainData->SetField("BOOK_RANDOMNESS_ID", item->data().toInt());
+    try {
+        MainData->SetField(column, item->data().toInt());
+    } catch (...) {
+        // The tick stays on the choice the settings row holds.
+        const int stored = MainData->FieldInt(column);
+        if (QActionGroup* group = item->actionGroup())
+            for (QAction* a : group->actions()) a->setChecked(a->data().toInt() == stored);
+        throw;
+    }
 }
 
-void TKelvarisForm::Usebook1Click()
+void TKelvarisForm::StoreTick(QAction* item, const char* column)
 {
-    // A checkable action has toggled its tick before this runs.
-    MainData->SetField("USE_BOOK", Usebook1->isChecked() ? 1 : 0);
+    // A checkable action has toggled its tick before this runs; a value
+    // the settings row refuses takes the tick back.
+    try {
+        MainData->SetField(column, item->isChecked() ? 1 : 0);
+    } catch (...) {
+        item->setChecked(!item->isChecked());
+        throw;
+    }
 }
+
+void TKelvarisForm::Usebook1Click() { StoreTick(Usebook1, "USE_BOOK"); }
 
 void TKelvarisForm::Animation1Click()
 {
-    MainData->SetField("ANIMATION", Animation1->isChecked() ? 1 : 0);
+    StoreTick(Animation1, "ANIMATION");
     BoardForm->AnimationEnabled = Animation1->isChecked();
 }
 
@@ -845,10 +870,21 @@ void TKelvarisForm::Greek1Click() { SetLanguage(LanguageGreek); }
 
 void TKelvarisForm::SetLanguage(int languageId)
 {
-    MainData->SetField("LANGUAGE_ID", languageId);
+    // Every caption of the new language is read before anything changes,
+    // and the language is stored only once they all are: a language
+    // database that cannot be read leaves the captions, the tick and the
+    // stored language as they were.
+    try {
+        const std::vector<TCaptionText> captions = MainData->ReadCaptions(this, languageId);
+        const TPanelCaptions panels = ReadPanelCaptions(languageId);
+        MainData->SetField("LANGUAGE_ID", languageId);
+        TMainData::ApplyCaptions(captions);
+        UsePanelCaptions(panels);
+    } catch (...) {
+        CheckLanguage(MainData->FieldInt("LANGUAGE_ID"));
+        throw;
+    }
     CheckLanguage(languageId);
-    MainData->LocalizeComponent(this);
-    LoadPanelCaptions();
     RenderStatusPanels();
     menuBar()->update();
 }

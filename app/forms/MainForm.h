@@ -108,7 +108,8 @@ public:
     void TimeTimerTimer();
     void SearchTimerTimer();
     void spBtnForceClick();
-    // Runs the clock of the human to move when the game waits for that human.
+    // Runs the clock of the human to move when the game waits for that
+    // human, and the start's messages have been read.
     void StartHumanClock();
 
     // --- play loop (MainFormPlay) -------------------------------------------
@@ -326,6 +327,15 @@ private:
     void EnableCommands();
     void BuildEngines(const QString& engineName);
     void LoadPanelCaptions();
+    // The six panel captions in a language (throws when one cannot be
+    // read), then their use.
+    using TPanelCaptions = std::array<std::string, 6>;
+    TPanelCaptions ReadPanelCaptions(int languageId) const;
+    void UsePanelCaptions(const TPanelCaptions& captions);
+    // Writes the choice of a radio item, or the tick of a toggle as 1 or 0;
+    // a write the settings row refuses puts the tick back on what it holds.
+    void StoreChoice(QAction* item, const char* column);
+    void StoreTick(QAction* item, const char* column);
     void SizeStatusPanels();
     void SizeClockLabels();
     void ShowPanel(TStatusPanel* panel, const std::string& text);
@@ -335,12 +345,13 @@ private:
     std::unique_ptr<TProgressBarGauge> Gauge;
     bool Shown = false;
     bool Destroyed = false;
+    bool ClockHeld = false; // the start's messages are not read yet
     // The engines' last report per panel, kept so a language switch can
     // show the same figures under the new captions.
     std::string ScoreReport, NodesReport, BestLineReport, DepthReport, MoveReport, RateReport;
     // Captions of the six status panels in the user's language, in the order
     // score, nodes, best line, depth, move, nodes per second.
-    std::array<std::string, 6> PanelCaptions;
+    TPanelCaptions PanelCaptions;
 };
 
 // The main window while it exists.

@@ -62,7 +62,13 @@ int TKelvarisForm::AnalysisHighlight() const { return AnalysisBest; }
 void TKelvarisForm::mnuAnalyseModeClick()
 {
     mnuAnalyseMode->setChecked(!mnuAnalyseMode->isChecked());
-    MainData->SetField("ANALYSE_MODE", mnuAnalyseMode->isChecked() ? 1 : 0);
+    try {
+        MainData->SetField("ANALYSE_MODE", mnuAnalyseMode->isChecked() ? 1 : 0);
+    } catch (...) {
+        // The tick shows the mode that holds.
+        mnuAnalyseMode->setChecked(AnalyseMode);
+        throw;
+    }
     if (mnuAnalyseMode->isChecked()) {
         AnalyseMode = true;
         AnalysisResults = {};

@@ -30,13 +30,22 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-void TKelvarisForm::LoadPanelCaptions()
+void TKelvarisForm::LoadPanelCaptions() { UsePanelCaptions(ReadPanelCaptions(MainData->FieldInt("LANGUAGE_ID"))); }
+
+TKelvarisForm::TPanelCaptions TKelvarisForm::ReadPanelCaptions(int languageId) const
 {
     const QLabel* panels[] = {spDrawScore, spDrawNodes, spDrawBestLine, spDrawDepth, spDrawMoves, spNodesPerSecond};
-    for (std::size_t i = 0; i < PanelCaptions.size(); ++i) {
+    TPanelCaptions captions;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
         const int id = panels[i]->property(TagProperty).toInt() - CaptionTagBase;
-        PanelCaptions[i] = MainData->GetCaption(id).toStdString();
+        captions[i] = MainData->GetCaption(id, languageId).toStdString();
     }
+    return captions;
+}
+
+void TKelvarisForm::UsePanelCaptions(const TPanelCaptions& captions)
+{
+    PanelCaptions = captions;
     SizeStatusPanels();
     SizeClockLabels();
 }
@@ -190,7 +199,7 @@ void TKelvarisForm::ResetClocks()
 
 void TKelvarisForm::StartHumanClock()
 {
-    if (MainGame && !Closing && IsHumanToMove() && !MainGame->IsGameOver()) TimeTimer->start();
+    if (MainGame && !Closing && !ClockHeld && IsHumanToMove() && !MainGame->IsGameOver()) TimeTimer->start();
 }
 
 void TKelvarisForm::TimeTimerTimer()

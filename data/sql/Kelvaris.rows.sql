@@ -110,10 +110,7 @@ INSERT INTO ENGINE_BOOKS (ENGINE_ID, SEARCH_ID, BOOK_NAME) VALUES
     (4, 13, 'Octagon_Strong'),
     (4, 14, 'Octagon_Strong');
 
--- The user's options at the first start: English, Morvik, the computer plays
--- white, book on with a little randomness, 2^21 hash entries, animation on,
--- analyse mode off, first skin, the club-player level, default window bounds.
-INSERT INTO USER_OPTIONS (LANGUAGE_ID, ENGINE_ID, START_AS_BLACK, USE_BOOK, HASH_ID, ANIMATION,
-                          ANALYSE_MODE, BOOK_RANDOMNESS_ID, SHADOWS, SKIN_ID, SEARCH_ID,
-                          FORM_LEFT, FORM_TOP, FORM_WIDTH, FORM_HEIGHT, FORM_MAXIMIZED, GAME_INFO_SHOWN)
-VALUES (1, 2, 0, 1, 6, 1, 0, 2, 1, 1, 4, 0, 0, 0, 0, 0, 1);
+-- USER_OPTIONS stays empty here: the data builder writes the user's options
+-- at the first start from the program's shipped values (SettingRules in
+-- app/data/DataRules.h), which the program also takes in place of a stored
+-- value it cannot use.

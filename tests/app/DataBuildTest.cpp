@@ -108,6 +108,13 @@ TEST_F(DataBuild, ShippedSourcesBuildWithoutSkins)
     for (const char* f : {"Kelvaris.qdb", "Languages.qdb", "Skins.qdb"}) EXPECT_TRUE(fs::is_regular_file(Out / f)) << f;
     EXPECT_TRUE(fs::is_directory(Out / "books"));
     EXPECT_TRUE(fs::is_empty(Out / "books"));
+    // The user's options at the first start, one row written from the
+    // program's shipped values: English, Morvik, the computer white, book on
+    // with a little randomness, 2^21 entries, animation on, analyse mode
+    // off, the first skin, the club-player level, default window bounds.
+    EXPECT_EQ(test::SqlRows(QString::fromStdString((Out / "Kelvaris.qdb").string()), "SELECT * FROM USER_OPTIONS"),
+              (std::vector<std::vector<std::string>>{
+                  {"1", "1", "2", "0", "1", "6", "1", "0", "2", "1", "1", "4", "0", "0", "0", "0", "0", "1"}}));
 }
 
 // Each broken source stops the build with a message naming the fault, and
@@ -132,9 +139,13 @@ TEST_F(DataBuild, RejectsDataTheProgramCannotUse)
         {"Kelvaris.rows.sql", "'MORVIK'", "'MORVICK'", "ENGINES row 2 must be (2, MORVIK, board 8)"},
         {"Kelvaris.rows.sql", "'Bot8x8Oct', 88", "'Bot8x8Oct', 10", "ENGINES row 4"},
         {"Kelvaris.rows.sql", "(4, 14, 'Octagon_Strong')", "(4, 99, 'Octagon_Strong')", "refers to a missing row"},
-        {"Kelvaris.rows.sql", "0, 0, 0, 0, 0, 1);", "0, 0, 0, 0, 0, 1), (1, 2, 0, 1, 6, 1, 0, 2, 1, 1, 4, 0, 0, 0, 0, 0, 1);",
-         "exactly one row"},
-        {"Kelvaris.rows.sql", "0, 0, 0, 0, 0, 1);", "0, 0, 0, 40000, 0, 1);", "outside 16 bits"},
+        // The settings row has one home, the program's shipped values.
+        {"Kelvaris.rows.sql", "-- USER_OPTIONS stays empty here",
+         "INSERT INTO USER_OPTIONS (LANGUAGE_ID, ENGINE_ID, START_AS_BLACK, USE_BOOK, HASH_ID, ANIMATION, "
+         "ANALYSE_MODE, BOOK_RANDOMNESS_ID, SHADOWS, SKIN_ID, SEARCH_ID, FORM_LEFT, FORM_TOP, FORM_WIDTH, "
+         "FORM_HEIGHT, FORM_MAXIMIZED, GAME_INFO_SHOWN) "
+         "VALUES (1, 2, 0, 1, 6, 1, 0, 2, 1, 1, 4, 0, 0, 0, 0, 0, 1);\n--",
+         "USER_OPTIONS must be left empty by the SQL"},
         {"Kelvaris.rows.sql", "(1, 100, 1, 1, 6, 0)", "(1, 199, 1, 1, 6, 0)", "caption 199"},
         {"Kelvaris.rows.sql", "(9, 110, 0, 0, 0, 60000)", "(9, 110, 0, 0, 0, 0)", "TIME_TO_USE"},
         {"Languages.rows.sql", "(45, 3, 'Λειτουργία ανάλυσης'),", "", "caption 45 has no text in language 3"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,30 @@ TEST(DataRules, HashBignessRange)
     const double inf = std::numeric_limits<double>::infinity();
     for (double ok : {10.0, 16.0, 19.0, 24.0, 28.0}) EXPECT_TRUE(IsValidHashBigness(ok)) << ok;
     for (double bad : {-1.0, 0.0, 9.99, 28.01, 31.0, 64.0, nan, inf}) EXPECT_FALSE(IsValidHashBigness(bad)) << bad;
+}
+
+// Every column of the settings row has a rule, in the row's order; each
+// range fits the column's 16 bits (LANGUAGE_ID unsigned), and each shipped
+// value lies in its range.
+TEST(DataRules, SettingRulesCoverTheRowAndHoldTheirShippedValues)
+{
+    const char* const columns[] = {
+        "LANGUAGE_ID",  "ENGINE_ID",          "START_AS_BLACK", "USE_BOOK",       "HASH_ID",        "ANIMATION",
+        "ANALYSE_MODE", "BOOK_RANDOMNESS_ID", "SHADOWS",        "SKIN_ID",        "SEARCH_ID",      "FORM_LEFT",
+        "FORM_TOP",     "FORM_WIDTH",         "FORM_HEIGHT",    "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+    ASSERT_EQ(std::size(SettingRules), std::size(columns));
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const TSettingRule& rule = SettingRules[i];
+        EXPECT_EQ(rule.Column, columns[i]);
+        EXPECT_EQ(FindSettingRule(columns[i]), &rule);
+        EXPECT_LE(rule.Min, rule.Max) << columns[i];
+        EXPECT_GE(rule.Min, i == 0 ? 0 : -32768) << columns[i];
+        EXPECT_LE(rule.Max, i == 0 ? 65535 : 32767) << columns[i];
+        EXPECT_GE(rule.Shipped, rule.Min) << columns[i];
+        EXPECT_LE(rule.Shipped, rule.Max) << columns[i];
+    }
+    EXPECT_EQ(FindSettingRule("ID"), nullptr);
+    EXPECT_EQ(FindSettingRule("ENGINE_NAME"), nullptr);
 }
 
 TEST(DataRules, Utf8LengthCountsCharacters)

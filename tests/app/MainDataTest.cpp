@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -294,9 +296,8 @@ TEST(MainData, UnusableDataGivesOneClearError)
         {"tiny hash table", "Kelvaris.qdb", "UPDATE HASH_OPTIONS SET BIGNESS = 9.5 WHERE ID = 1", nullptr, "2^9.5"},
         {"hash size not a number", "Kelvaris.qdb", "UPDATE HASH_OPTIONS SET BIGNESS = 'big' WHERE ID = 1", nullptr,
          "HASH_OPTIONS row 1"},
-        {"unknown game kind", "Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 9", nullptr,
-         "ENGINE_ID 9 names no row of ENGINES"},
-        {"unknown level", "Kelvaris.qdb", "UPDATE USER_OPTIONS SET SEARCH_ID = 0", nullptr, "SEARCH_ID 0 names no row"},
+        {"no game kind at all", "Kelvaris.qdb", "DELETE FROM ENGINE_BOOKS; DELETE FROM ENGINES", nullptr,
+         "Kelvaris.qdb: ENGINES is empty"},
         {"unknown board kind", "Kelvaris.qdb", "UPDATE ENGINES SET BOARD_TYPE = 12 WHERE ID = 3", nullptr,
          "board kind 12"},
     };
@@ -401,29 +402,16 @@ TEST(MainData, LanguageWithoutCaptionsIsNamed)
     }
 }
 
-// Values the program cannot use are refused at start-up with one message
-// that names the table, the column, the row and the value, instead of being
-// read as 0 or wrapped round.
+// Values the program cannot use in the lists are refused at start-up with
+// one message that names the table, the column, the row and the value,
+// instead of being read as 0 or wrapped round.
 TEST(MainData, BadValuesInTheRowsAreRefusedAtStartUp)
 {
-    // A settings table without its NOT NULL rules, as a hand-edited file may have.
-    const std::string loose = "CREATE TABLE UO2 AS SELECT * FROM USER_OPTIONS; DROP TABLE USER_OPTIONS; "
-                              "ALTER TABLE UO2 RENAME TO USER_OPTIONS; ";
     const struct {
         const char* Damage;
         std::string Sql;
         const char* Message;
     } cases[] = {
-        {"huge flag", "UPDATE USER_OPTIONS SET ANIMATION = 1e18",
-         "Kelvaris.qdb: USER_OPTIONS.ANIMATION of row 1 is 1000000000000000000; it must be a whole number from "
-         "-32768 to 32767"},
-        {"NULL flag", loose + "UPDATE USER_OPTIONS SET USE_BOOK = NULL", "USER_OPTIONS.USE_BOOK of row 1 is NULL"},
-        {"text flag", "UPDATE USER_OPTIONS SET ANALYSE_MODE = 'on'", "USER_OPTIONS.ANALYSE_MODE of row 1 is \"on\""},
-        {"real window size", "UPDATE USER_OPTIONS SET FORM_WIDTH = 640.5", "USER_OPTIONS.FORM_WIDTH of row 1 is 640.5"},
-        {"unknown colour", "UPDATE USER_OPTIONS SET START_AS_BLACK = 3",
-         "USER_OPTIONS.START_AS_BLACK of row 1 is 3; it must be a whole number from 0 to 2"},
-        {"language beyond 16 bits", "UPDATE USER_OPTIONS SET LANGUAGE_ID = 70000",
-         "USER_OPTIONS.LANGUAGE_ID of row 1 is 70000"},
         {"negative depth", "UPDATE SEARCH_DEFINITIONS SET MIDDLE_DEPTH = -2 WHERE ID = 3",
          "SEARCH_DEFINITIONS.MIDDLE_DEPTH of row 3 is -2; it must be a whole number from 0 to 100"},
         {"text depth", "UPDATE SEARCH_DEFINITIONS SET SOLVE_DEPTH = 'deep' WHERE ID = 5",
@@ -438,9 +426,6 @@ TEST(MainData, BadValuesInTheRowsAreRefusedAtStartUp)
          "BOOK_RANDOMNESS.STONES of row 2 is -4"},
         {"book path", "UPDATE ENGINE_BOOKS SET BOOK_NAME = '../x' WHERE ENGINE_ID = 1 AND SEARCH_ID = 1",
          "ENGINE_BOOKS.BOOK_NAME of row (1, 1) is \"../x\""},
-        {"dangling hash size", "UPDATE USER_OPTIONS SET HASH_ID = 99", "HASH_ID 99 names no row of HASH_OPTIONS"},
-        {"dangling randomness", "UPDATE USER_OPTIONS SET BOOK_RANDOMNESS_ID = 5",
-         "BOOK_RANDOMNESS_ID 5 names no row of BOOK_RANDOMNESS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Damage);
@@ -457,6 +442,139 @@ TEST(MainData, BadValuesInTheRowsAreRefusedAtStartUp)
         EXPECT_EQ(MainData, nullptr);
         EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
     }
+}
+
+namespace {
+
+// The settings row, every column as text, in the order of the statement.
+std::vector<std::string> SettingsRow(const TDataDir& data)
+{
+    const auto rows = data.Rows("Kelvaris.qdb", "SELECT * FROM USER_OPTIONS");
+    EXPECT_EQ(rows.size(), 1u);
+    return rows.empty() ? std::vector<std::string>{} : rows[0];
+}
+
+const char* const SettingsColumnNames[] = {
+    "ID",        "LANGUAGE_ID",  "ENGINE_ID",          "START_AS_BLACK", "USE_BOOK",       "HASH_ID",
+    "ANIMATION", "ANALYSE_MODE", "BOOK_RANDOMNESS_ID", "SHADOWS",        "SKIN_ID",        "SEARCH_ID",
+    "FORM_LEFT", "FORM_TOP",     "FORM_WIDTH",         "FORM_HEIGHT",    "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+
+} // namespace
+
+// A settings cell the program cannot use (not a whole number in its range,
+// or an id that names no row) no longer stops every start: the start goes
+// on with the value the program ships with, stores it, and says which cell
+// held what; the next start is silent. The other cells stay as they were.
+TEST(MainData, UnusableSettingsGetTheirShippedValues)
+{
+    TDataDir data;
+    // Without its NOT NULL rules, as a hand-edited file may have it.
+    data.Exec("Kelvaris.qdb", "CREATE TABLE UO2 AS SELECT * FROM USER_OPTIONS; DROP TABLE USER_OPTIONS; "
+                              "ALTER TABLE UO2 RENAME TO USER_OPTIONS");
+    // Sound values, none of them shipped, so that a cell set back shows.
+    const std::string sound = "LANGUAGE_ID = 2, ENGINE_ID = 3, START_AS_BLACK = 2, USE_BOOK = 0, HASH_ID = 2, "
+                              "ANIMATION = 0, ANALYSE_MODE = 1, BOOK_RANDOMNESS_ID = 3, SHADOWS = 0, SKIN_ID = 2, "
+                              "SEARCH_ID = 9, FORM_LEFT = -10, FORM_TOP = 20, FORM_WIDTH = 700, FORM_HEIGHT = 600, "
+                              "FORM_MAXIMIZED = 1, GAME_INFO_SHOWN = 0";
+    data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET " + sound);
+    const std::vector<std::string> before = SettingsRow(data);
+
+    // Each column's shipped value, its range and its own kinds of nonsense
+    // (with what the notice says of them); every column also gets NULL, a
+    // text, a real, a blob, 100000 and a long text (shown shortened), which
+    // are out of its range.
+    struct TBad {
+        std::string Sql, Shown, Why;
+    };
+    const std::string int16 = "it must be a whole number from -32768 to 32767", flag = "it must be 0 or 1";
+    const std::string noEngine = "no row of ENGINES has that ID", noLevel = "no row of SEARCH_DEFINITIONS has that ID";
+    const struct {
+        const char* Column;
+        const char* Shipped;
+        std::string Range;
+        std::vector<TBad> Own;
+    } columns[] = {
+        {"LANGUAGE_ID", "1", "it must be a whole number from 0 to 65535", {{"70000", "70000", ""}, {"-1", "-1", ""}}},
+        {"ENGINE_ID", "2", int16, {{"9", "9", noEngine}, {"0", "0", noEngine}}},
+        {"START_AS_BLACK", "0", "it must be a whole number from 0 to 2", {{"3", "3", ""}, {"-1", "-1", ""}}},
+        {"USE_BOOK", "1", flag, {{"7", "7", ""}, {"-1", "-1", ""}}},
+        {"HASH_ID", "6", int16, {{"99", "99", "no row of HASH_OPTIONS has that ID"}}},
+        {"ANIMATION", "1", flag, {{"5", "5", ""}, {"1e18", "1000000000000000000", ""}}},
+        {"ANALYSE_MODE", "0", flag, {{"7", "7", ""}}},
+        {"BOOK_RANDOMNESS_ID", "2", int16, {{"5", "5", "no row of BOOK_RANDOMNESS has that ID"}}},
+        {"SHADOWS", "1", int16, {{"-40000", "-40000", ""}}},
+        {"SKIN_ID", "1", int16, {{"32768", "32768", ""}}},
+        {"SEARCH_ID", "4", int16, {{"0", "0", noLevel}, {"-3", "-3", noLevel}}},
+        {"FORM_LEFT", "0", int16, {{"-32769", "-32769", ""}}},
+        {"FORM_TOP", "0", int16, {{"40000", "40000", ""}}},
+        {"FORM_WIDTH", "0", int16, {{"640.5", "640.5", ""}}},
+        {"FORM_HEIGHT", "0", int16, {{"70000", "70000", ""}}},
+        {"FORM_MAXIMIZED", "0", flag, {{"2", "2", ""}, {"-3", "-3", ""}}},
+        {"GAME_INFO_SHOWN", "1", flag, {{"2", "2", ""}, {"-3", "-3", ""}}},
+    };
+    const std::vector<TBad> common = {
+        {"NULL", "NULL", ""},     {"'on'", "\"on\"", ""},
+        {"1.5", "1.5", ""},       {"x'0102'", "a blob", ""},
+        {"100000", "100000", ""}, {"'" + std::string(500, 'x') + "'", "\"" + std::string(19, 'x') + "...", ""}};
+    for (const auto& c : columns) {
+        std::vector<TBad> values = c.Own;
+        values.insert(values.end(), common.begin(), common.end());
+        const auto at =
+            std::find(std::begin(SettingsColumnNames), std::end(SettingsColumnNames), std::string(c.Column)) -
+            std::begin(SettingsColumnNames);
+        for (const TBad& bad : values) {
+            SCOPED_TRACE(std::string(c.Column) + " = " + bad.Sql);
+            data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET " + sound + ", " + c.Column + " = " + bad.Sql);
+            std::vector<std::string> expected = before;
+            expected[static_cast<std::size_t>(at)] = c.Shipped;
+            {
+                TMainData md;
+                const QStringList notices = md.TakeSettingsNotices();
+                ASSERT_EQ(notices.size(), 1) << notices.join("|").toStdString();
+                EXPECT_EQ(notices[0].toStdString(), "Kelvaris.qdb: " + std::string(c.Column) +
+                                                        " of USER_OPTIONS row 1 was " + bad.Shown + "; " +
+                                                        (bad.Why.empty() ? c.Range : bad.Why) + ". The program uses " +
+                                                        c.Shipped + ", the value it ships with, and has stored it.");
+                EXPECT_TRUE(md.TakeSettingsNotices().isEmpty()) << "said twice";
+                EXPECT_EQ(md.Field(c.Column).toString().toStdString(), c.Shipped);
+                EXPECT_EQ(SettingsRow(data), expected);
+            }
+            TMainData again;
+            EXPECT_TRUE(again.TakeSettingsNotices().isEmpty());
+            EXPECT_EQ(SettingsRow(data), expected);
+        }
+    }
+
+    // Several at once: one notice per cell, in the order of the row.
+    data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET " + sound +
+                                  ", USE_BOOK = 7, HASH_ID = NULL, SEARCH_ID = 99, GAME_INFO_SHOWN = 'yes'");
+    {
+        TMainData md;
+        const QStringList notices = md.TakeSettingsNotices();
+        ASSERT_EQ(notices.size(), 4) << notices.join("|").toStdString();
+        const char* order[] = {"USE_BOOK of USER_OPTIONS row 1 was 7", "HASH_ID of USER_OPTIONS row 1 was NULL",
+                               "SEARCH_ID of USER_OPTIONS row 1 was 99",
+                               "GAME_INFO_SHOWN of USER_OPTIONS row 1 was \"yes\""};
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(notices[i].contains(order[i])) << notices[i].toStdString();
+        EXPECT_EQ(md.FieldInt("HASH_ID"), 6);
+        EXPECT_DOUBLE_EQ(md.FieldDouble("HASH_BIGNESS"), 21.0); // the lookups follow
+        EXPECT_EQ(md.FieldInt("USE_FIXED_LEVEL"), 1);
+    }
+    EXPECT_EQ(
+        data.Value("Kelvaris.qdb", "SELECT USE_BOOK || HASH_ID || SEARCH_ID || GAME_INFO_SHOWN FROM USER_OPTIONS"),
+        "1641");
+
+    // A shipped id the list has lost: the list's first row takes its place.
+    data.Exec("Kelvaris.qdb",
+              "UPDATE USER_OPTIONS SET " + sound + ", HASH_ID = 99; DELETE FROM HASH_OPTIONS WHERE ID = 6");
+    {
+        TMainData md;
+        const QStringList notices = md.TakeSettingsNotices();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0], "Kelvaris.qdb: HASH_ID of USER_OPTIONS row 1 was 99; no row of HASH_OPTIONS has that ID. "
+                              "The program uses 1, the first of HASH_OPTIONS, and has stored it.");
+    }
+    EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT HASH_ID FROM USER_OPTIONS"), "1");
 }
 
 namespace {
@@ -486,22 +604,27 @@ bool SetWritable(const QString& path, bool writable)
 // start-up, not at the first option the user changes.
 TEST(MainData, UnwritableSettingsDatabaseIsFoundAtStartUp)
 {
+    // Also where a cell would be set back: an unwritable file still ends the start.
     for (const bool folder : {false, true}) {
-        SCOPED_TRACE(folder ? "folder" : "file");
-        TDataDir data;
-        const QString target = folder ? data.Path() : data.File("Kelvaris.qdb");
-        if (!SetWritable(target, false)) GTEST_SKIP() << "cannot make " << target.toStdString() << " read-only here";
-        try {
-            TMainData md;
-            ADD_FAILURE() << "opened";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("The database \"Kelvaris.qdb\" in " + data.Path().toStdString() +
-                                                 " cannot be written"),
-                      std::string::npos)
-                << e.what();
+        for (const bool badCell : {false, true}) {
+            SCOPED_TRACE(std::string(folder ? "folder" : "file") + (badCell ? ", a bad cell" : ""));
+            TDataDir data;
+            if (badCell) data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET USE_BOOK = 7");
+            const QString target = folder ? data.Path() : data.File("Kelvaris.qdb");
+            if (!SetWritable(target, false))
+                GTEST_SKIP() << "cannot make " << target.toStdString() << " read-only here";
+            try {
+                TMainData md;
+                ADD_FAILURE() << "opened";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("The database \"Kelvaris.qdb\" in " + data.Path().toStdString() +
+                                                     " cannot be written"),
+                          std::string::npos)
+                    << e.what();
+            }
+            ASSERT_TRUE(SetWritable(target, true));
+            EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
         }
-        ASSERT_TRUE(SetWritable(target, true));
-        EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
     }
     // Writable, the start-up leaves the settings as they were.
     TDataDir data;

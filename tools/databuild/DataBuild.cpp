@@ -267,26 +267,45 @@ TKelvarisFacts CheckKelvaris(TDatabase& db)
         CheckText(db.Name + ": " + where + " BOOK_NAME", r[2].Text, 255);
     }
 
-    // USER_OPTIONS: one row of 16-bit values.
-    const std::vector<std::string> options = {
-        "LANGUAGE_ID", "ENGINE_ID", "START_AS_BLACK", "USE_BOOK", "HASH_ID", "ANIMATION", "ANALYSE_MODE",
-        "BOOK_RANDOMNESS_ID", "SHADOWS", "SKIN_ID", "SEARCH_ID", "FORM_LEFT", "FORM_TOP", "FORM_WIDTH",
-        "FORM_HEIGHT", "FORM_MAXIMIZED", "GAME_INFO_SHOWN"};
+    // USER_OPTIONS: the one row WriteSettingsRow wrote, in the program's ranges.
+    std::vector<std::string> options;
+    for (const TSettingRule& rule : SettingRules) options.emplace_back(rule.Column);
     CheckIntegers(db, "USER_OPTIONS", options);
     std::string sql = "SELECT ID";
     for (const auto& c : options) sql += ", " + c;
     const auto users = db.Rows(sql + " FROM USER_OPTIONS");
     if (users.size() != 1) Fail(db.Name, "USER_OPTIONS must hold exactly one row, it holds " + std::to_string(users.size()));
     const TRow& u = users[0];
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        const long long lo = options[i] == "LANGUAGE_ID" ? 0 : -32768;
-        const long long hi = options[i] == "LANGUAGE_ID" ? 65535 : 32767;
-        if (u[i + 1].Int < lo || u[i + 1].Int > hi) Fail(db.Name, "USER_OPTIONS." + options[i] + " is outside 16 bits");
-    }
-    if (u[1].Int < LanguageEnglish || u[1].Int > LanguageGreek) Fail(db.Name, "USER_OPTIONS.LANGUAGE_ID must be 1, 2 or 3");
-    if (u[3].Int < 0 || u[3].Int > 2) Fail(db.Name, "USER_OPTIONS.START_AS_BLACK must be 0, 1 or 2");
-    facts.SkinId = static_cast<int>(u[10].Int);
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (u[i + 1].Int < SettingRules[i].Min || u[i + 1].Int > SettingRules[i].Max)
+            Fail(db.Name, "USER_OPTIONS." + options[i] + " must be a whole number from " +
+                              std::to_string(SettingRules[i].Min) + " to " + std::to_string(SettingRules[i].Max));
+    const auto value = [&](std::string_view column) {
+        return u[static_cast<std::size_t>(FindSettingRule(column) - SettingRules) + 1].Int;
+    };
+    if (value("LANGUAGE_ID") < LanguageEnglish || value("LANGUAGE_ID") > LanguageGreek)
+        Fail(db.Name, "USER_OPTIONS.LANGUAGE_ID must be 1, 2 or 3");
+    facts.SkinId = static_cast<int>(value("SKIN_ID"));
     return facts;
+}
+
+// The settings row holds the values the program ships with, which it also
+// takes in place of a stored value it cannot use: they have one home, the
+// program's rules, and the SQL leaves the table empty.
+void WriteSettingsRow(TDatabase& db)
+{
+    const auto rows = db.Rows("SELECT count(*) FROM USER_OPTIONS");
+    if (rows.at(0)[0].Int != 0)
+        Fail(db.Name, "USER_OPTIONS must be left empty by the SQL: its row is written from the program's shipped "
+                      "values (SettingRules in DataRules.h)");
+    std::string columns, marks;
+    std::vector<TDatabase::TParam> values;
+    for (const TSettingRule& rule : SettingRules) {
+        columns += (columns.empty() ? "" : ", ") + std::string(rule.Column);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(Int(rule.Shipped));
+    }
+    db.Query("INSERT INTO USER_OPTIONS (" + columns + ") VALUES (" + marks + ")", values, [](const TRow&) {});
 }
 
 int CheckLanguages(TDatabase& db, const TKelvarisFacts& kelvaris)
@@ -472,6 +491,7 @@ TBuildReport BuildDatabases(const TBuildOptions& options)
         TDatabase kelvaris(targets[0].Tmp, "Kelvaris.qdb");
         kelvaris.ExecFile(options.SqlDir / "Kelvaris.schema.sql");
         kelvaris.ExecFile(options.SqlDir / "Kelvaris.rows.sql");
+        WriteSettingsRow(kelvaris);
         const TKelvarisFacts facts = CheckKelvaris(kelvaris);
         kelvaris.Close();
 

@@ -9,8 +9,11 @@
 #include <QTimer>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "AnalysisRunner.h"
 #include "BoardForm_U.h"
@@ -376,4 +379,148 @@ TEST_F(FailedLoadTest, MissingStartEvaluationLeavesNothingToPlayUntilAKindBuilds
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(w.AnalysisRunner && w.AnalysisRunner->IsRunning()) << "analysis though the mode is off";
     ExpectPlayableBoard(w, 8);
+}
+
+// Settings cells the program cannot use: the window starts with the values
+// it ships with, says each cell in turn once it is up and built, before any
+// other message, and plays; the row holds the shipped values, and the next
+// start says nothing.
+TEST_F(FailedLoadTest, UnusableSettingsAreSaidInTurnAndTheWindowStarts)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET USE_BOOK = 7, HASH_ID = 99, SKIN_ID = 'dark', SEARCH_ID = 2.5, "
+                              "START_AS_BLACK = 3, LANGUAGE_ID = 2");
+    TEarlyMessageWatch early(Window);
+    SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    struct TPumpOff {
+        ~TPumpOff() { SetMessagePump(nullptr); }
+    } pumpOff;
+    const QStringList shown = StartMessages();
+    EXPECT_FALSE(early.Opened);
+    const char* const cells[] = {"START_AS_BLACK of USER_OPTIONS row 1 was 3;", "USE_BOOK of USER_OPTIONS row 1 was 7;",
+                                 "HASH_ID of USER_OPTIONS row 1 was 99;", "SKIN_ID of USER_OPTIONS row 1 was \"dark\";",
+                                 "SEARCH_ID of USER_OPTIONS row 1 was 2.5;"};
+    ASSERT_EQ(shown.size(), static_cast<int>(std::size(cells))) << shown.join("|").toStdString();
+    for (std::size_t i = 0; i < std::size(cells); ++i) {
+        const QString& text = shown[static_cast<int>(i)];
+        EXPECT_TRUE(text.startsWith(QString("Kelvaris.qdb: ") + cells[i])) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(", the value it ships with, and has stored it.")) << text.toStdString();
+    }
+    TKelvarisForm& w = *Window;
+    EXPECT_EQ(Data.Value("Kelvaris.qdb", "SELECT START_AS_BLACK || USE_BOOK || HASH_ID || SKIN_ID || SEARCH_ID || "
+                                         "LANGUAGE_ID FROM USER_OPTIONS"),
+              "016142");
+    EXPECT_EQ(w.ComputerColor, -1);
+    EXPECT_TRUE(w.Usebook1->isChecked());
+    EXPECT_EQ(TickedSkin(w), 1);
+    EXPECT_TRUE(w.German1->isChecked()); // the sound cells stay
+    ExpectPlayableBoard(w, 8);
+    EndWindow();
+    const QStringList again = StartMessages();
+    EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
+}
+
+namespace {
+
+// A connection of its own to one of the data folder's databases.
+class TOtherConnection {
+public:
+    explicit TOtherConnection(const QString& path)
+    {
+        EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &Db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    }
+    ~TOtherConnection() { sqlite3_close(Db); }
+    void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(Db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+private:
+    sqlite3* Db = nullptr;
+};
+
+} // namespace
+
+// A language database that another program holds locked: the switch gives
+// its message and changes nothing, neither the stored language nor a
+// caption nor the tick; once the lock is gone the same switch goes through.
+TEST_F(WindowTest, LanguageSwitchOnALockedLanguageDatabaseChangesNothing)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(w.English1->isChecked());
+    const QString game = w.menu_Game->title(), score = w.spDrawScore->text(), label = w.spBlackLabel->text();
+    {
+        TOtherConnection other(Data.File("Languages.qdb"));
+        other.Exec("BEGIN EXCLUSIVE");
+        // The driver waits for the lock a while before it gives up.
+        const QStringList shown = CollectMessages([&] { w.German1->trigger(); });
+        ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+        EXPECT_TRUE(shown[0].contains("Languages.qdb") && shown[0].contains("locked")) << shown[0].toStdString();
+        EXPECT_EQ(Setting("LANGUAGE_ID"), "1");
+        EXPECT_EQ(Md->FieldInt("LANGUAGE_ID"), 1);
+        EXPECT_TRUE(w.English1->isChecked());
+        EXPECT_FALSE(w.German1->isChecked());
+        EXPECT_EQ(w.menu_Game->title(), game);
+        EXPECT_EQ(w.spDrawScore->text(), score);
+        EXPECT_EQ(w.spBlackLabel->text(), label);
+        other.Exec("COMMIT");
+    }
+    w.German1->trigger();
+    EXPECT_EQ(Setting("LANGUAGE_ID"), "2");
+    EXPECT_TRUE(w.German1->isChecked());
+    EXPECT_EQ(w.menu_Game->title().toStdString(),
+              Data.Value("Languages.qdb", "SELECT CAPTION FROM LANGUAGE_CAPTIONS WHERE ID = 2 AND LANGUAGE_ID = 2"));
+}
+
+// A settings row that refuses a write (locked by another program): every
+// option command gives its message, and its tick, its effect and the row
+// stay on what was stored; without the refusal the same command goes
+// through.
+TEST_F(WindowTest, OptionCommandsThatCannotStoreKeepTheirTicksAndEffects)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SEARCH_ID = 1, HASH_ID = 1, BOOK_RANDOMNESS_ID = 1, "
+                              "USE_BOOK = 1, ANIMATION = 1, ANALYSE_MODE = 0, LANGUAGE_ID = 1");
+    TKelvarisForm& w = ShowWindow();
+    QCoreApplication::processEvents();
+    auto item = [](QMenu* menu, int id) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == id && !a->menu()) return a;
+        ADD_FAILURE() << "no item " << id;
+        return nullptr;
+    };
+    const struct {
+        const char* Case;
+        QAction* Command;
+        const char* Column;
+        std::string Stored;
+        std::function<bool()> Unchanged;
+    } cases[] = {
+        {"search level", item(w.mnuFixedDepth, 3), "SEARCH_ID", "1",
+         [&] { return item(w.mnuFixedDepth, 1)->isChecked() && w.SearchSettings.Depth == 1; }},
+        {"hash size", item(w.mnuHashOptions, 4), "HASH_ID", "1",
+         [&] { return item(w.mnuHashOptions, 1)->isChecked() && w.HashBigness == 16.0; }},
+        {"book randomness", item(w.mnuBookRandomness, 3), "BOOK_RANDOMNESS_ID", "1",
+         [&] { return item(w.mnuBookRandomness, 1)->isChecked(); }},
+        {"use book", w.Usebook1, "USE_BOOK", "1", [&] { return w.Usebook1->isChecked(); }},
+        {"animation", w.Animation1, "ANIMATION", "1",
+         [&] { return w.Animation1->isChecked() && w.BoardForm->AnimationEnabled; }},
+        {"analyse mode", w.mnuAnalyseMode, "ANALYSE_MODE", "0",
+         [&] { return !w.mnuAnalyseMode->isChecked() && !w.AnalyseMode && !w.AnalysisThread; }},
+        {"language", w.Greek1, "LANGUAGE_ID", "1", [&] { return w.English1->isChecked() && !w.Greek1->isChecked(); }},
+    };
+    Data.Exec("Kelvaris.qdb", "CREATE TRIGGER REFUSE BEFORE UPDATE ON USER_OPTIONS "
+                              "BEGIN SELECT RAISE(ABORT, 'the settings are locked'); END");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        ASSERT_TRUE(c.Command);
+        ASSERT_TRUE(c.Unchanged());
+        const QStringList shown = CollectMessages([&] { c.Command->trigger(); });
+        ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+        EXPECT_TRUE(shown[0].contains("the settings are locked")) << shown[0].toStdString();
+        EXPECT_TRUE(c.Unchanged());
+        EXPECT_EQ(Setting(c.Column), c.Stored);
+    }
+    Data.Exec("Kelvaris.qdb", "DROP TRIGGER REFUSE");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        c.Command->trigger();
+        EXPECT_FALSE(c.Unchanged());
+        EXPECT_NE(Setting(c.Column), c.Stored);
+    }
 }

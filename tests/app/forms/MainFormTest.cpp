@@ -491,6 +491,49 @@ TEST_F(WindowTest, NothingAnalysesUntilTheStartsMessageIsRead)
     }
 }
 
+// The human's clock waits for the start's message as the analysis does:
+// the time it takes to read it is not the human's. Then it runs.
+TEST_F(WindowTest, TheHumansClockWaitsUntilTheStartsMessageIsRead)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build ships no skins";
+    // A skin without a row: the start has something to say. The computer
+    // white and a fixed level: the human's clock counts up from zero at once.
+    Data.Exec("Kelvaris.qdb",
+              "UPDATE USER_OPTIONS SET SKIN_ID = 99, START_AS_BLACK = 0, SEARCH_ID = 1, ANALYSE_MODE = 0");
+    int seen = 0, running = 0;
+    QString shown;
+    bool inside = false;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (inside) return;
+        inside = true;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<TKelvarisMessage*>(top); m && m->isVisible() && Window) {
+                ++seen;
+                // Three ticks of the clock, were it running.
+                QTest::qWait(300);
+                if (Window->TimeTimer->isActive()) ++running;
+                shown = Window->spBlackTime->text();
+                m->OkButton->click();
+            }
+        inside = false;
+    });
+    answer.start();
+    TKelvarisApplication::ShowsExceptions = true;
+    ShowWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 5000));
+    TKelvarisApplication::ShowsExceptions = false;
+    answer.stop();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(running, 0) << "the clock ran under the start's message";
+    EXPECT_EQ(shown, "00:00:00.0");
+    EXPECT_TRUE(Window->TimeTimer->isActive());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Window->spBlackTime->text() != "00:00:00.0"; }, 5000))
+        << "the clock does not run once the message is read";
+    EXPECT_EQ(Window->spWhiteTime->text(), "00:00:00.0");
+}
+
 TEST_F(WindowTest, SkinSwitchChangesStyleSheetAndBoardPictures)
 {
     if (Items(ShowWindow().popupSkins).size() < 2) GTEST_SKIP() << "fewer than two skins built";
