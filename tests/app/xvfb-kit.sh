@@ -65,7 +65,7 @@ start_program() {
 fail() { echo "FAIL: $*"; cat "$folder/program.log" 2>/dev/null || true; kill "$pid" 2>/dev/null || true; exit 1; }
 
 # find_main_window: sets window to the visible "Kelvaris v. 2.0" window
-# wider than the splash, within 30 s.
+# wider than the splash and the message window (464 in the first skin), within 30 s.
 find_main_window() {
   window=""
   local id width
@@ -73,7 +73,7 @@ find_main_window() {
     for id in $(xdotool search --onlyvisible --name '^Kelvaris v\. 2\.0$' 2>/dev/null || true); do
       # The splash may be gone between the search and this question.
       width=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p' || true)
-      if [ "${width:-0}" -gt 400 ]; then window=$id; fi
+      if [ "${width:-0}" -gt 520 ]; then window=$id; fi
     done
     [ -n "$window" ] && break
     kill -0 "$pid" 2>/dev/null || fail "the program ended early"
