@@ -1,6 +1,7 @@
 #include "SkinFrame.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -68,9 +69,10 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
 
     CaptionBar = new TCaptionBar(*this, style, form);
     if (style.SystemMenu) CreateSystemMenu();
-    if (style.Close) {
-        // Alt+F4 as on any desktop; a desktop that takes the keys itself
-        // closes the window the same way.
+    // Alt+F4 as on any desktop, which closes a dialog by it also where the
+    // dialog shows no close button; a desktop that takes the keys itself
+    // closes the window the same way.
+    if (style.Close || qobject_cast<QDialog*>(form)) {
         auto* close = Captioned(new QAction("&Close", form), 97);
         close->setObjectName("SkinCloseAction");
         close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));

@@ -33,7 +33,7 @@ struct TFrameStyle {
     bool Minimize = false;
     bool Maximize = false;
     bool RollUp = false;
-    bool Close = false;
+    bool Close = false; // the close button; a dialog closes by Alt+F4 also without it
     bool Sizeable = false;
     int Magnetic = 0;        // snaps to the screen edges within this many pixels; 0 = never
     bool BlendMenus = false; // the form's menus at alpha 230 with a fade-in

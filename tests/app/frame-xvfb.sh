@@ -10,7 +10,8 @@
 # it up and down, a maximised window rolls up and down maximised, drags of
 # the edges and the caption never take the caption bar off the screen, and
 # the close button ends the program with the bounds written; the others end
-# by Alt+F4.
+# by Alt+F4, which in the second also closes the about box, the position
+# editor and the message window, none of which shows a close button.
 #
 # Under openbox: every way into maximised (the button, a double click on the
 # caption, the system menu, the desktop's own maximise, a start with the
@@ -204,6 +205,8 @@ def bare_run():
         else:
             # No click before: the window has the keyboard from its start.
             final = box
+            if n == 1:
+                dialogs_close_by_alt_f4(window, look)
             xdo("key", "alt+F4")
         wait_for_exit(process, log)
         if stored() != final + (0,):
@@ -285,6 +288,54 @@ def first_skin(window, box, look):
     if g[1] != 50:
         fail("the caption drag back left the window at %s" % (g,))
     return g
+
+def dialogs(window):
+    return [w for w in xdo("search", "--onlyvisible", "--name", ".").split() if w != window]
+
+def alt_f4_closes(window, what):
+    for _ in range(40):
+        if len(dialogs(window)) == 1:
+            break
+        time.sleep(0.25)
+    else:
+        fail("%s: %d windows beside the main window, not the one dialog" % (what, len(dialogs(window))))
+    settle()
+    xdo("key", "alt+F4")
+    for _ in range(20):
+        if not dialogs(window):
+            return
+        time.sleep(0.25)
+    fail("%s: Alt+F4 left the dialog open" % what)
+
+def dialogs_close_by_alt_f4(window, look):
+    # Those that show no close button too: the about box, the position
+    # editor, and the message window of the game that set-up ends.
+    xdo("key", "alt+h"); settle()
+    xdo("key", "Return")
+    alt_f4_closes(window, "the about box")
+    xdo("key", "alt+a"); settle()
+    xdo("key", "Up", "Return")
+    alt_f4_closes(window, "the position editor")
+    xdo("key", "alt+a"); settle()
+    xdo("key", "Up", "Return")
+    for _ in range(40):
+        editor = dialogs(window)
+        if editor:
+            break
+        time.sleep(0.25)
+    else:
+        fail("the position editor did not open again")
+    settle()
+    # Clear Board, then Ready: no disc left, the game is over at once.
+    x, y, _, _ = geometry(editor[0])
+    left, top = x + look["border"] + 401 + 51 + 37, y + look["border"] + look["caption"]
+    click(left, top + 232 + 12)
+    click(left, top + 312 + 12)
+    for _ in range(20):
+        if editor[0] not in dialogs(window):
+            break
+        time.sleep(0.25)
+    alt_f4_closes(window, "the message window")
 
 def openbox_run():
     global desktop
