@@ -11,7 +11,8 @@
 # the edges and the caption never take the caption bar off the screen, and
 # the close button ends the program with the bounds written; the others end
 # by Alt+F4, which in the second also closes the about box, the position
-# editor and the message window, none of which shows a close button.
+# editor and the message window, none of which shows a close button. The
+# main window and those dialogs hand the desktop the program's icon.
 #
 # Under openbox: every way into maximised (the button, a double click on the
 # caption, the system menu, the desktop's own maximise, a start with the
@@ -31,7 +32,7 @@ source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
 if [ "$mode" = openbox ]; then
   xvfb_folder "$1" "$2" xdotool import python3 openbox xprop wmctrl
 else
-  xvfb_folder "$1" "$2" xdotool import python3
+  xvfb_folder "$1" "$2" xdotool import python3 xprop
 fi
 
 cat >"$work/session.py" <<'INNER'
@@ -68,6 +69,13 @@ def geometry(window):
 def net_state(window):
     return subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True, text=True,
                           env=env).stdout
+
+def has_icon(window, what):
+    # The picture the task bar and the window switcher show.
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"], capture_output=True, text=True,
+                         env=env).stdout
+    if "Icon (32 x 32)" not in out:
+        fail("%s hands the desktop no icon: %r" % (what, out[:80]))
 
 def settle():
     time.sleep(0.6)
@@ -200,6 +208,7 @@ def bare_run():
         check_frame(screenshot(), box, look, "skin %d" % skin)
         save("frame-skin%d.png" % skin, (box[0] - 10, box[1] - 10, box[2] + 20, box[3] + 20))
         if n == 0:
+            has_icon(window, "the main window")
             final = first_skin(window, box, look)
             click(Caption(final, look).close, Caption(final, look).y)
         else:
@@ -300,6 +309,7 @@ def alt_f4_closes(window, what):
     else:
         fail("%s: %d windows beside the main window, not the one dialog" % (what, len(dialogs(window))))
     settle()
+    has_icon(dialogs(window)[0], what)
     xdo("key", "alt+F4")
     for _ in range(20):
         if not dialogs(window):

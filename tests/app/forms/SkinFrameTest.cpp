@@ -21,6 +21,7 @@
 #include "FrmImproveBook_U.h"
 #include "FrmSetupBoard_U.h"
 #include "MenuBlend.h"
+#include "ProgramPicture.h"
 #include "RollPanel.h"
 #include "SkinFrame.h"
 #include "SplashScreen_U.h"
@@ -384,6 +385,35 @@ TEST_F(WindowTest, DialogsStandInTheirOwnFrames)
         if (c.Close != NoClose) {
             ClickAsAPerson(frame->CaptionBar->CloseButton);
             EXPECT_EQ(form->isVisible(), c.Close == StaysToTheEnd);
+        }
+    }
+}
+
+// The desktop's task bar and window switcher show the main window and every
+// dialog with the picture of their caption bars, at every size it asks for.
+TEST_F(WindowTest, EveryWindowHasTheCaptionsPictureAsItsIcon)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new TKelvarisMessage(&w));
+    dialogs.emplace_back(new TFrmAboutForm(&w));
+    dialogs.emplace_back(new TFrmSetupBoard(&w));
+    dialogs.emplace_back(new TFrmImproveBook(&w));
+    std::vector<QWidget*> forms{&w};
+    for (const auto& d : dialogs) forms.push_back(d.get());
+    for (QWidget* form : forms) {
+        SCOPED_TRACE(form->metaObject()->className());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        // What the platform hands the desktop.
+        const QIcon icon = form->windowHandle()->icon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+        // Every size a caption bar shows it at, and the desktop's.
+        for (int side : {12, 16, 20, 22, 24, 32, 48, 128}) {
+            SCOPED_TRACE(side);
+            EXPECT_EQ(icon.pixmap(side).toImage(), ProgramPicture(side, side).toImage());
         }
     }
 }
