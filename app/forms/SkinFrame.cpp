@@ -268,7 +268,11 @@ void TSkinFrame::SetRolledUp(bool rolled)
             if (!w || w == this || w == CaptionBar || w->isWindow() || w->isHidden()) continue;
             // A shown menu bar keeps the window's shortcuts and its menus'
             // keys working.
-            if (qobject_cast<QMenuBar*>(w)) continue;
+            if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+                for (QAction* item : bar->actions())
+                    if (QMenu* menu = item->menu()) menu->installEventFilter(this);
+                continue;
+            }
             RolledAway.emplace_back(w);
             w->hide();
         }
@@ -343,11 +347,27 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     }
 }
 
+void TSkinFrame::PlaceRolledMenu(QMenu* menu) const
+{
+    // The menu bar lies hidden below the rolled window's foot: its menus
+    // open at the foot, or above the window where they opened upwards.
+    const QRect window = Form->frameGeometry();
+    QRect r = menu->geometry();
+    if (r.top() >= window.top() + Border + Caption) r.moveTop(window.bottom() + 1);
+    else r.moveBottom(window.top() - 1);
+    menu->move(r.topLeft());
+}
+
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
         if (event->type() == QEvent::WindowStateChange && event->spontaneous())
             DesktopStateChanged(Watched->windowStates());
+        return false;
+    }
+    // Only the menu bar's menus are watched, from the first roll-up on.
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (event->type() == QEvent::Show && Rolled) PlaceRolledMenu(menu);
         return false;
     }
     if (watched != Form) return false;

@@ -107,6 +107,7 @@ private:
     void CentreOnOwner();
     void WatchDesktopState();
     void DesktopStateChanged(Qt::WindowStates states);
+    void PlaceRolledMenu(QMenu* menu) const;
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports

@@ -203,6 +203,58 @@ TEST_F(WindowTest, ShortcutsWorkWhileRolledUp)
     EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
 }
 
+// Rolled up, the menus open at the window's foot, where the caption bar ends,
+// and not below the menu bar hidden there; or above the window where there is
+// no room below it. Unrolled, they open below the menu bar again.
+TEST_F(WindowTest, RolledUpWindowOpensItsMenusAtItsFoot)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TSkinFrame* frame = w.spKelvarisSkin;
+    const QRect screen = w.screen()->geometry();
+    QMenu* menu = w.menu_Game;
+    const auto open = [&w, menu] {
+        QTest::keyClick(w.windowHandle(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        const QRect shown = menu->geometry();
+        menu->hide();
+        return shown;
+    };
+    const QRect unrolled = open();
+    const QPoint below = w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(menu->menuAction()).bottomLeft());
+    EXPECT_EQ(unrolled.top(), below.y() + 1);
+
+    ClickAsAPerson(frame->CaptionBar->RollUpButton);
+    ASSERT_TRUE(frame->IsRolledUp());
+    const struct {
+        const char* Case;
+        int Top; // of the rolled window
+        bool Above;
+    } cases[] = {
+        {"room below", 40, false},
+        {"at the screen's foot", screen.bottom() + 1 - frame->RolledHeight(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        w.move(w.x(), c.Top);
+        const QRect window = w.frameGeometry();
+        const QRect shown = open();
+        EXPECT_EQ(shown.left(), unrolled.left());
+        if (c.Above) {
+            EXPECT_EQ(shown.bottom(), window.top() - 1);
+        } else {
+            EXPECT_EQ(shown.top(), window.bottom() + 1);
+        }
+    }
+    w.move(w.x(), 40);
+    ClickAsAPerson(frame->CaptionBar->RollUpButton);
+    ASSERT_FALSE(frame->IsRolledUp());
+    EXPECT_EQ(open().top(),
+              w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(menu->menuAction()).bottomLeft()).y() + 1);
+}
+
 // A maximised window rolls up to a bar across its screen's top and rolls
 // down maximised again; closed rolled up so, it is stored maximised.
 TEST_F(WindowTest, MaximisedWindowRollsDownMaximised)
