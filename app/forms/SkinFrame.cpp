@@ -1,6 +1,7 @@
 #include "SkinFrame.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "MainData_U.h"
 #include "MenuBlend.h"
 #include "QtRect.h"
+#include "StaleHover.h"
 
 namespace kelvaris {
 
@@ -97,6 +99,7 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
     if (style.BlendMenus) BlendMenus(form);
 
     form->installEventFilter(this);
+    for (QMenu* menu : form->findChildren<QMenu*>()) menu->installEventFilter(this);
     // The skin's sizes before the first layout.
     ensurePolished();
     CaptionBar->ensurePolished();
@@ -268,11 +271,7 @@ void TSkinFrame::SetRolledUp(bool rolled)
             if (!w || w == this || w == CaptionBar || w->isWindow() || w->isHidden()) continue;
             // A shown menu bar keeps the window's shortcuts and its menus'
             // keys working.
-            if (auto* bar = qobject_cast<QMenuBar*>(w)) {
-                for (QAction* item : bar->actions())
-                    if (QMenu* menu = item->menu()) menu->installEventFilter(this);
-                continue;
-            }
+            if (qobject_cast<QMenuBar*>(w)) continue;
             RolledAway.emplace_back(w);
             w->hide();
         }
@@ -351,6 +350,8 @@ void TSkinFrame::PlaceRolledMenu(QMenu* menu) const
 {
     // The menu bar lies hidden below the rolled window's foot: its menus
     // open at the foot, or above the window where they opened upwards.
+    const auto* bar = Form->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->actions().contains(menu->menuAction())) return;
     const QRect window = Form->frameGeometry();
     QRect r = menu->geometry();
     if (r.top() >= window.top() + Border + Caption) r.moveTop(window.bottom() + 1);
@@ -365,13 +366,20 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
             DesktopStateChanged(Watched->windowStates());
         return false;
     }
-    // Only the menu bar's menus are watched, from the first roll-up on.
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
         if (event->type() == QEvent::Show && Rolled) PlaceRolledMenu(menu);
+        // The menu held the mouse: the pointer left the window's buttons unheard.
+        if (event->type() == QEvent::Hide) EndStaleHover(Form, QCursor::pos());
         return false;
     }
     if (watched != Form) return false;
     switch (event->type()) {
+    case QEvent::Enter:
+        // Back from a menu or a dialog that held the mouse meanwhile.
+        if (auto* enter = dynamic_cast<QEnterEvent*>(event)) EndStaleHover(Form, enter->globalPosition().toPoint());
+        break;
+    case QEvent::WindowUnblocked:
+    case QEvent::WindowActivate: EndStaleHover(Form, QCursor::pos()); break;
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))

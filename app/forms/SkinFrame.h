@@ -2,9 +2,11 @@
 // frame: it draws the border and the caption bar (the form's caption, the
 // program picture and the caption buttons the form allows), moves the window
 // by its caption and sizes it by its edges, maximises it to the whole screen,
-// rolls it up to its caption and fades its menus in. Its look is the program
-// skin's: style-sheet rules for the object names "SkinFrame" (the border, and
-// its sizes as qproperty-borderWidth and qproperty-captionHeight),
+// rolls it up to its caption and fades its menus in. Once a menu or a modal
+// dialog let go of the mouse, no button of the window stays lit that the
+// pointer left meanwhile. Its look is the program skin's: style-sheet rules
+// for the object names "SkinFrame" (the border, and its sizes as
+// qproperty-borderWidth and qproperty-captionHeight),
 // "SkinCaptionBar", "SkinCaptionTitle" and the buttons "SkinSystemButton",
 // "SkinMinimizeButton", "SkinMaximizeButton", "SkinRollUpButton" and
 // "SkinCloseButton". A new skin reaches every open frame at once.
