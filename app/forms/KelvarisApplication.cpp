@@ -4,10 +4,16 @@
 
 #include "KelvarisMessage_U.h"
 #include "MainForm.h"
+#include "ProgramPicture.h"
 
 namespace kelvaris {
 
-TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Every window's icon, which the desktop shows in its task bar and
+    // window switcher: the picture of the caption bars.
+    setWindowIcon(ProgramIcon());
+}
 
 bool TKelvarisApplication::notify(QObject* receiver, QEvent* event)
 {

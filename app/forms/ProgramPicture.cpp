@@ -1,5 +1,6 @@
 #include "ProgramPicture.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QRadialGradient>
 
@@ -21,7 +22,29 @@ void Disc(QPainter& p, QPointF centre, double r, QColor light, QColor dark)
     p.drawEllipse(centre, r, r);
 }
 
+class TProgramIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->drawPixmap(rect.topLeft(), ProgramPicture(rect.width(), rect.height()));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return ProgramPicture(size.width(), size.height());
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+
+    QIconEngine* clone() const override { return new TProgramIconEngine; }
+};
+
 } // namespace
+
+QIcon ProgramIcon() { return QIcon(new TProgramIconEngine); }
 
 QPixmap ProgramPicture(int width, int height)
 {

@@ -1,6 +1,8 @@
 #include "SkinFrame.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +23,7 @@
 #include "MainData_U.h"
 #include "MenuBlend.h"
 #include "QtRect.h"
+#include "StaleHover.h"
 
 namespace kelvaris {
 
@@ -68,9 +71,10 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
 
     CaptionBar = new TCaptionBar(*this, style, form);
     if (style.SystemMenu) CreateSystemMenu();
-    if (style.Close) {
-        // Alt+F4 as on any desktop; a desktop that takes the keys itself
-        // closes the window the same way.
+    // Alt+F4 as on any desktop, which closes a dialog by it also where the
+    // dialog shows no close button; a desktop that takes the keys itself
+    // closes the window the same way.
+    if (style.Close || qobject_cast<QDialog*>(form)) {
         auto* close = Captioned(new QAction("&Close", form), 97);
         close->setObjectName("SkinCloseAction");
         close->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -95,6 +99,7 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
     if (style.BlendMenus) BlendMenus(form);
 
     form->installEventFilter(this);
+    for (QMenu* menu : form->findChildren<QMenu*>()) menu->installEventFilter(this);
     // The skin's sizes before the first layout.
     ensurePolished();
     CaptionBar->ensurePolished();
@@ -341,6 +346,19 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     }
 }
 
+void TSkinFrame::PlaceRolledMenu(QMenu* menu) const
+{
+    // The menu bar lies hidden below the rolled window's foot: its menus
+    // open at the foot, or above the window where they opened upwards.
+    const auto* bar = Form->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar || !bar->actions().contains(menu->menuAction())) return;
+    const QRect window = Form->frameGeometry();
+    QRect r = menu->geometry();
+    if (r.top() >= window.top() + Border + Caption) r.moveTop(window.bottom() + 1);
+    else r.moveBottom(window.top() - 1);
+    menu->move(r.topLeft());
+}
+
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
@@ -348,8 +366,20 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
             DesktopStateChanged(Watched->windowStates());
         return false;
     }
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (event->type() == QEvent::Show && Rolled) PlaceRolledMenu(menu);
+        // The menu held the mouse: the pointer left the window's buttons unheard.
+        if (event->type() == QEvent::Hide) EndStaleHover(Form, QCursor::pos());
+        return false;
+    }
     if (watched != Form) return false;
     switch (event->type()) {
+    case QEvent::Enter:
+        // Back from a menu or a dialog that held the mouse meanwhile.
+        if (auto* enter = dynamic_cast<QEnterEvent*>(event)) EndStaleHover(Form, enter->globalPosition().toPoint());
+        break;
+    case QEvent::WindowUnblocked:
+    case QEvent::WindowActivate: EndStaleHover(Form, QCursor::pos()); break;
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))

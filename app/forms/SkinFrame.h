@@ -2,9 +2,11 @@
 // frame: it draws the border and the caption bar (the form's caption, the
 // program picture and the caption buttons the form allows), moves the window
 // by its caption and sizes it by its edges, maximises it to the whole screen,
-// rolls it up to its caption and fades its menus in. Its look is the program
-// skin's: style-sheet rules for the object names "SkinFrame" (the border, and
-// its sizes as qproperty-borderWidth and qproperty-captionHeight),
+// rolls it up to its caption and fades its menus in. Once a menu or a modal
+// dialog let go of the mouse, no button of the window stays lit that the
+// pointer left meanwhile. Its look is the program skin's: style-sheet rules
+// for the object names "SkinFrame" (the border, and its sizes as
+// qproperty-borderWidth and qproperty-captionHeight),
 // "SkinCaptionBar", "SkinCaptionTitle" and the buttons "SkinSystemButton",
 // "SkinMinimizeButton", "SkinMaximizeButton", "SkinRollUpButton" and
 // "SkinCloseButton". A new skin reaches every open frame at once.
@@ -33,7 +35,7 @@ struct TFrameStyle {
     bool Minimize = false;
     bool Maximize = false;
     bool RollUp = false;
-    bool Close = false;
+    bool Close = false; // the close button; a dialog closes by Alt+F4 also without it
     bool Sizeable = false;
     int Magnetic = 0;        // snaps to the screen edges within this many pixels; 0 = never
     bool BlendMenus = false; // the form's menus at alpha 230 with a fade-in
@@ -107,6 +109,7 @@ private:
     void CentreOnOwner();
     void WatchDesktopState();
     void DesktopStateChanged(Qt::WindowStates states);
+    void PlaceRolledMenu(QMenu* menu) const;
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports

@@ -10,7 +10,12 @@
 # it up and down, a maximised window rolls up and down maximised, drags of
 # the edges and the caption never take the caption bar off the screen, and
 # the close button ends the program with the bounds written; the others end
-# by Alt+F4.
+# by Alt+F4, which in the second also closes the about box, the position
+# editor and the message window, none of which shows a close button, and
+# where the close button and the Skins button, lit under the pointer, are dark
+# again once the pointer has gone, after the about box opened by the keys
+# under the one and after a skin chosen from the other's menu. The main
+# window and those dialogs hand the desktop the program's icon.
 #
 # Under openbox: every way into maximised (the button, a double click on the
 # caption, the system menu, the desktop's own maximise, a start with the
@@ -30,7 +35,7 @@ source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
 if [ "$mode" = openbox ]; then
   xvfb_folder "$1" "$2" xdotool import python3 openbox xprop wmctrl
 else
-  xvfb_folder "$1" "$2" xdotool import python3
+  xvfb_folder "$1" "$2" xdotool import python3 xprop
 fi
 
 cat >"$work/session.py" <<'INNER'
@@ -67,6 +72,13 @@ def geometry(window):
 def net_state(window):
     return subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True, text=True,
                           env=env).stdout
+
+def has_icon(window, what):
+    # The picture the task bar and the window switcher show.
+    out = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ICON"], capture_output=True, text=True,
+                         env=env).stdout
+    if "Icon (32 x 32)" not in out:
+        fail("%s hands the desktop no icon: %r" % (what, out[:80]))
 
 def settle():
     time.sleep(0.6)
@@ -199,11 +211,15 @@ def bare_run():
         check_frame(screenshot(), box, look, "skin %d" % skin)
         save("frame-skin%d.png" % skin, (box[0] - 10, box[1] - 10, box[2] + 20, box[3] + 20))
         if n == 0:
+            has_icon(window, "the main window")
             final = first_skin(window, box, look)
             click(Caption(final, look).close, Caption(final, look).y)
         else:
             # No click before: the window has the keyboard from its start.
             final = box
+            if n == 1:
+                dialogs_close_by_alt_f4(window, look)
+                hover_ends(window, box, look)
             xdo("key", "alt+F4")
         wait_for_exit(process, log)
         if stored() != final + (0,):
@@ -285,6 +301,113 @@ def first_skin(window, box, look):
     if g[1] != 50:
         fail("the caption drag back left the window at %s" % (g,))
     return g
+
+def dialogs(window):
+    # The program's other windows: its dialogs and open menus.
+    return [w for w in xdo("search", "--onlyvisible", "--class", "^kelvaris$").split() if w != window]
+
+def alt_f4_closes(window, what):
+    for _ in range(40):
+        if len(dialogs(window)) == 1:
+            break
+        time.sleep(0.25)
+    else:
+        fail("%s: %d windows beside the main window, not the one dialog" % (what, len(dialogs(window))))
+    settle()
+    has_icon(dialogs(window)[0], what)
+    xdo("key", "alt+F4")
+    for _ in range(20):
+        if not dialogs(window):
+            return
+        time.sleep(0.25)
+    fail("%s: Alt+F4 left the dialog open" % what)
+
+def dialogs_close_by_alt_f4(window, look):
+    # Those that show no close button too: the about box, the position
+    # editor, and the message window of the game that set-up ends.
+    xdo("key", "alt+h"); settle()
+    xdo("key", "Return")
+    alt_f4_closes(window, "the about box")
+    xdo("key", "alt+a"); settle()
+    xdo("key", "Up", "Return")
+    alt_f4_closes(window, "the position editor")
+    xdo("key", "alt+a"); settle()
+    xdo("key", "Up", "Return")
+    for _ in range(40):
+        editor = dialogs(window)
+        if editor:
+            break
+        time.sleep(0.25)
+    else:
+        fail("the position editor did not open again")
+    settle()
+    # Clear Board, then Ready: no disc left, the game is over at once.
+    x, y, _, _ = geometry(editor[0])
+    left, top = x + look["border"] + 401 + 51 + 37, y + look["border"] + look["caption"]
+    click(left, top + 232 + 12)
+    click(left, top + 312 + 12)
+    for _ in range(20):
+        if editor[0] not in dialogs(window):
+            break
+        time.sleep(0.25)
+    alt_f4_closes(window, "the message window")
+
+def patch(x, y):
+    # The pixels around a point: the look of a button there.
+    return subprocess.run(["import", "-window", "root", "-crop", "24x12+%d+%d" % (x - 12, y - 6), "-depth", "8",
+                           "rgb:-"], capture_output=True, env=env).stdout
+
+def hover_ends(window, box, look):
+    # A button lit under the pointer is dark again once the pointer has gone,
+    # also where it went while a dialog or a menu held the mouse.
+    b, c = look["border"], look["caption"]
+    board = (box[0] + box[2] // 2, box[1] + box[3] * 2 // 3)
+    close = (Caption(box, look).close, Caption(box, look).y)
+    tool = (box[0] + b + 119, box[1] + b + c + 42)
+    dark = {}
+    for what, at in (("the close button", close), ("the Skins button", tool)):
+        xdo("mousemove", *board); settle()
+        dark[at] = patch(*at)
+        xdo("mousemove", *at); settle()
+        if patch(*at) == dark[at]:
+            fail("%s at %d,%d shows no hover look" % ((what,) + at))
+    # The about box opened by the keys with the pointer on the close button,
+    # the pointer into the box, the box closed by its key, the pointer away.
+    xdo("mousemove", *close); settle()
+    xdo("key", "alt+h"); settle()
+    xdo("key", "Return")
+    for _ in range(20):
+        if dialogs(window):
+            break
+        time.sleep(0.25)
+    else:
+        fail("the about box did not open")
+    settle()
+    about = geometry(dialogs(window)[0])
+    xdo("mousemove", about[0] + about[2] // 2, about[1] + about[3] // 2); settle()
+    xdo("key", "Return"); settle()
+    xdo("mousemove", *board); settle()
+    if patch(*close) != dark[close]:
+        fail("the close button stays lit after the about box, with the pointer on the board")
+    # Another skin chosen by the mouse from the Skins button's menu.
+    skin = sql("Kelvaris.qdb", "SELECT SKIN_ID FROM USER_OPTIONS")[0][0]
+    xdo("mousemove", *tool); settle()
+    xdo("click", 1); settle()
+    menu = dialogs(window)
+    if len(menu) != 1:
+        fail("the Skins button opened %d windows, not its menu" % len(menu))
+    mx, my, mw, mh = geometry(menu[0])
+    other = (skins.index(skin) + 1) % len(skins)
+    click(mx + mw // 2, my + mh * (2 * other + 1) // (2 * len(skins)))
+    if sql("Kelvaris.qdb", "SELECT SKIN_ID FROM USER_OPTIONS")[0][0] == skin:
+        fail("no other skin was chosen from the Skins button's menu")
+    xdo("mousemove", *board); settle()
+    after = patch(*tool)
+    # Over it and off again: its dark look in the new skin.
+    xdo("mousemove", *tool); settle()
+    xdo("mousemove", *board); settle()
+    if after != patch(*tool):
+        fail("the Skins button stays lit after a skin was chosen, with the pointer on the board")
 
 def openbox_run():
     global desktop

@@ -21,6 +21,7 @@
 #include "FrmImproveBook_U.h"
 #include "FrmSetupBoard_U.h"
 #include "MenuBlend.h"
+#include "ProgramPicture.h"
 #include "RollPanel.h"
 #include "SkinFrame.h"
 #include "SplashScreen_U.h"
@@ -200,6 +201,58 @@ TEST_F(WindowTest, ShortcutsWorkWhileRolledUp)
     // Still rolled up, and down again as it was.
     EXPECT_TRUE(w.spKelvarisSkin->IsRolledUp());
     EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
+}
+
+// Rolled up, the menus open at the window's foot, where the caption bar ends,
+// and not below the menu bar hidden there; or above the window where there is
+// no room below it. Unrolled, they open below the menu bar again.
+TEST_F(WindowTest, RolledUpWindowOpensItsMenusAtItsFoot)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    TSkinFrame* frame = w.spKelvarisSkin;
+    const QRect screen = w.screen()->geometry();
+    QMenu* menu = w.menu_Game;
+    const auto open = [&w, menu] {
+        QTest::keyClick(w.windowHandle(), Qt::Key_G, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        const QRect shown = menu->geometry();
+        menu->hide();
+        return shown;
+    };
+    const QRect unrolled = open();
+    const QPoint below = w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(menu->menuAction()).bottomLeft());
+    EXPECT_EQ(unrolled.top(), below.y() + 1);
+
+    ClickAsAPerson(frame->CaptionBar->RollUpButton);
+    ASSERT_TRUE(frame->IsRolledUp());
+    const struct {
+        const char* Case;
+        int Top; // of the rolled window
+        bool Above;
+    } cases[] = {
+        {"room below", 40, false},
+        {"at the screen's foot", screen.bottom() + 1 - frame->RolledHeight(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        w.move(w.x(), c.Top);
+        const QRect window = w.frameGeometry();
+        const QRect shown = open();
+        EXPECT_EQ(shown.left(), unrolled.left());
+        if (c.Above) {
+            EXPECT_EQ(shown.bottom(), window.top() - 1);
+        } else {
+            EXPECT_EQ(shown.top(), window.bottom() + 1);
+        }
+    }
+    w.move(w.x(), 40);
+    ClickAsAPerson(frame->CaptionBar->RollUpButton);
+    ASSERT_FALSE(frame->IsRolledUp());
+    EXPECT_EQ(open().top(),
+              w.menuBar()->mapToGlobal(w.menuBar()->actionGeometry(menu->menuAction()).bottomLeft()).y() + 1);
 }
 
 // A maximised window rolls up to a bar across its screen's top and rolls
@@ -384,6 +437,35 @@ TEST_F(WindowTest, DialogsStandInTheirOwnFrames)
         if (c.Close != NoClose) {
             ClickAsAPerson(frame->CaptionBar->CloseButton);
             EXPECT_EQ(form->isVisible(), c.Close == StaysToTheEnd);
+        }
+    }
+}
+
+// The desktop's task bar and window switcher show the main window and every
+// dialog with the picture of their caption bars, at every size it asks for.
+TEST_F(WindowTest, EveryWindowHasTheCaptionsPictureAsItsIcon)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new TKelvarisMessage(&w));
+    dialogs.emplace_back(new TFrmAboutForm(&w));
+    dialogs.emplace_back(new TFrmSetupBoard(&w));
+    dialogs.emplace_back(new TFrmImproveBook(&w));
+    std::vector<QWidget*> forms{&w};
+    for (const auto& d : dialogs) forms.push_back(d.get());
+    for (QWidget* form : forms) {
+        SCOPED_TRACE(form->metaObject()->className());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        // What the platform hands the desktop.
+        const QIcon icon = form->windowHandle()->icon();
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+        // Every size a caption bar shows it at, and the desktop's.
+        for (int side : {12, 16, 20, 22, 24, 32, 48, 128}) {
+            SCOPED_TRACE(side);
+            EXPECT_EQ(icon.pixmap(side).toImage(), ProgramPicture(side, side).toImage());
         }
     }
 }

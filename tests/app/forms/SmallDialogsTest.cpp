@@ -144,6 +144,44 @@ TEST_F(WindowTest, AboutBoxLinksOpenTheReadmeOfTheDataFolder)
     EXPECT_FALSE(about.isVisible());
 }
 
+// Alt+F4 closes each dialog as its Cancel or its closing otherwise does, also
+// those that show no close button: on a bare X server no desktop takes the
+// key for them.
+TEST_F(WindowTest, AltF4ClosesTheDialogsWithoutCloseButton)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct {
+        const char* Case;
+        std::function<void()> Open; // returns once the dialog is closed
+    } cases[] = {
+        {"about", [&w] { w.AboutKelvaris1->trigger(); }},
+        {"message", [&w] { ShowKelvarisMessage(&w, "Black wins by 10"); }},
+        {"position editor", [&w] { w.action_SetupBoard->trigger(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        QString shown;
+        bool closedByKey = false;
+        int result = -1;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !QTest::qWaitForWindowActive(d)) return;
+            shown = d->metaObject()->className();
+            QTest::keyClick(d->windowHandle(), Qt::Key_F4, Qt::AltModifier);
+            closedByKey = !d->isVisible();
+            result = d->result();
+            // Unanswered, it would hold the test.
+            if (d->isVisible()) d->done(QDialog::Rejected);
+        });
+        c.Open();
+        ASSERT_FALSE(shown.isEmpty()) << "no modal dialog came";
+        EXPECT_TRUE(closedByKey) << shown.toStdString();
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
 namespace {
 
 // Every text window draws, each at least MinimumTextContrast against what
