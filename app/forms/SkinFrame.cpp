@@ -341,6 +341,23 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     }
 }
 
+bool TSkinFrame::CoversWorkArea(const QRect& bounds) const
+{
+    const QScreen* screen = Form->screen();
+    if (!screen) return false;
+    const QSize area = screen->availableGeometry().size();
+    return bounds.width() >= area.width() && bounds.height() >= area.height();
+}
+
+QRect TSkinFrame::BoundsBeforeDesktopFill() const
+{
+    // Some desktops size the window to their work area or the screen first
+    // (Qt tells the new size, then the new place) and the state after: those
+    // bounds are not the window's own.
+    if (CoversWorkArea(LastNormal) && LastSmaller.isValid()) return LastSmaller;
+    return LastNormal;
+}
+
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
@@ -352,8 +369,10 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
-        if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
+        if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized))) {
             LastNormal = Form->geometry();
+            if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
+        }
         break;
     case QEvent::Show:
         WatchDesktopState();
@@ -367,15 +386,18 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::WindowTitleChange: CaptionBar->Title->setText(Form->windowTitle()); break;
     case QEvent::WindowStateChange:
-        // Maximised by the desktop or a caller: the whole screen, as the
-        // frame's own maximise, once this change is through.
-        if (!ChangingState && !Maximized && (Form->windowState() & Qt::WindowMaximized)) {
+        // Maximised or made full screen by the desktop or a caller: the
+        // whole screen, as the frame's own maximise, once this change is
+        // through. Full screen is that already.
+        if (!ChangingState && !Maximized && (Form->windowState() & FillingStates)) {
+            const bool full = Form->windowState() & Qt::WindowFullScreen;
             Maximized = true;
-            RestoreBounds = LastNormal;
-            QTimer::singleShot(0, this, [this] {
+            FullScreenSeen = full;
+            RestoreBounds = BoundsBeforeDesktopFill();
+            QTimer::singleShot(0, this, [this, full] {
                 if (!Maximized) return;
                 if (Rolled) SetRolledUp(false);
-                else EnterMaximized();
+                else if (!full) EnterMaximized();
             });
             UpdateStateShown();
         }
