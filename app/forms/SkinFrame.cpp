@@ -17,6 +17,7 @@
 #include "CaptionBar.h"
 #include "CaptionIds.h"
 #include "DataRules.h"
+#include "DesktopRequests.h"
 #include "FrameGeometry.h"
 #include "MainData_U.h"
 #include "MenuBlend.h"
@@ -197,6 +198,9 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
     ChangingState = true;
     Form->setWindowState(states);
     ChangingState = false;
+    // Qt tells a state change of a shown window only to a desktop; with none
+    // there, the state it wrote at the first show would stay.
+    if (!(states & FillingStates)) ForgetFillingStateIfUnmanaged(Form->windowHandle());
 }
 
 void TSkinFrame::Maximize()
@@ -247,7 +251,13 @@ void TSkinFrame::ToggleMaximize()
     else Maximize();
 }
 
-void TSkinFrame::Minimize() { SetFormState(Form->windowState() | Qt::WindowMinimized); }
+void TSkinFrame::Minimize()
+{
+    // Qt asks for the other states anew around the iconify, and a desktop
+    // may take the full screen asked again as a call to show the window.
+    if (DesktopIconify(Form->windowHandle())) return;
+    SetFormState(Form->windowState() | Qt::WindowMinimized);
+}
 
 void TSkinFrame::SetRolledUp(bool rolled)
 {
