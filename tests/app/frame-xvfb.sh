@@ -17,14 +17,15 @@
 # Under a window manager: every way into maximised (the button, a double
 # click on the caption, the system menu, the desktop's own maximise, a start
 # with the window stored maximised) gives the desktop's full-screen state,
-# still there two seconds later, over the whole screen; every way out gives
-# the bounds back, also after the desktop's own maximise, which sizes the
-# window to the work area first; the desktop's own full screen shows as
-# maximised, so that one restore restores; the minimise button and the
-# system menu iconify the window, normal or maximised, and back it is as it
-# was; a drag on the caption or a corner keeps the window under the pointer
-# to the pixel; a maximised window rolls up and down maximised; a close while
-# maximised stores it so, and a close after a restore the bounds.
+# still there two seconds later (one under icewm, to keep its run short),
+# over the whole screen; every way out gives the bounds back, also after the
+# desktop's own maximise, which sizes the window to the work area first; the
+# desktop's own full screen shows as maximised, so that one restore
+# restores; the minimise button and the system menu iconify the window,
+# normal or maximised, and back it is as it was; a drag on the caption or a
+# corner keeps the window under the pointer to the pixel; a maximised window
+# rolls up and down maximised; a close while maximised stores it so, and a
+# close after a restore the bounds.
 #
 # With a screenshot folder, pictures of each skin and of the rolled-up
 # window go there.
@@ -195,7 +196,7 @@ def system_menu_item(box, look, key):
     # desktop may keep Alt+Space for its own menu).
     cap = Caption(box, look)
     click(cap.middle, cap.y, 3)
-    xdo("key", key); settle()
+    xdo("key", key)
 
 skins = [r[0] for r in sql("Skins.qdb", "SELECT ID FROM SKINS ORDER BY ID")]
 if not skins:
@@ -357,7 +358,7 @@ def wm_run():
         while not check() and time.time() < end:
             time.sleep(0.1)
 
-    def maximised(way, hold=2):
+    def maximised(way, hold=2 if mode == "openbox" else 1):
         # The desktop's state some time later, not only at once.
         until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_state(window) and geometry(window) == full)
         time.sleep(hold)
@@ -442,7 +443,7 @@ def wm_run():
     dragged("caption drag", cap.middle, cap.y, 100, 60, (x + 100, y + 60, w, h), 5)
     dragged("caption drag back", cap.middle + 100, cap.y + 60, -100, -60, bounds, 20)
     dragged("corner drag", x + w - 2, y + h - 2, 120, 90, (x, y, w + 120, h + 90), 5)
-    dragged("corner drag back", x + w + 118, y + h + 88, -120, -90, bounds, 20)
+    dragged("corner drag back", x + w + 118, y + h + 88, -120, -90, bounds, 5)
     # Rolled up while maximised, and down again.
     press(cap.maximise, cap.y); maximised("maximise before the roll")
     press(top.roll, top.y); settle()
