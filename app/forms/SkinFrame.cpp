@@ -19,6 +19,7 @@
 #include "CaptionBar.h"
 #include "CaptionIds.h"
 #include "DataRules.h"
+#include "DesktopRequests.h"
 #include "FrameGeometry.h"
 #include "MainData_U.h"
 #include "MenuBlend.h"
@@ -202,6 +203,9 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
     ChangingState = true;
     Form->setWindowState(states);
     ChangingState = false;
+    // Qt tells a state change of a shown window only to a desktop; with none
+    // there, the state it wrote at the first show would stay.
+    if (!(states & FillingStates)) ForgetFillingStateIfUnmanaged(Form->windowHandle());
 }
 
 void TSkinFrame::Maximize()
@@ -252,7 +256,13 @@ void TSkinFrame::ToggleMaximize()
     else Maximize();
 }
 
-void TSkinFrame::Minimize() { SetFormState(Form->windowState() | Qt::WindowMinimized); }
+void TSkinFrame::Minimize()
+{
+    // Qt asks for the other states anew around the iconify, and a desktop
+    // may take the full screen asked again as a call to show the window.
+    if (DesktopIconify(Form->windowHandle())) return;
+    SetFormState(Form->windowState() | Qt::WindowMinimized);
+}
 
 void TSkinFrame::SetRolledUp(bool rolled)
 {
@@ -359,6 +369,23 @@ void TSkinFrame::PlaceRolledMenu(QMenu* menu) const
     menu->move(r.topLeft());
 }
 
+bool TSkinFrame::CoversWorkArea(const QRect& bounds) const
+{
+    const QScreen* screen = Form->screen();
+    if (!screen) return false;
+    const QSize area = screen->availableGeometry().size();
+    return bounds.width() >= area.width() && bounds.height() >= area.height();
+}
+
+QRect TSkinFrame::BoundsBeforeDesktopFill() const
+{
+    // Some desktops size the window to their work area or the screen first
+    // (Qt tells the new size, then the new place) and the state after: those
+    // bounds are not the window's own.
+    if (CoversWorkArea(LastNormal) && LastSmaller.isValid()) return LastSmaller;
+    return LastNormal;
+}
+
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
@@ -382,8 +409,10 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::WindowActivate: EndStaleHover(Form, QCursor::pos()); break;
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
-        if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized)))
+        if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized))) {
             LastNormal = Form->geometry();
+            if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
+        }
         break;
     case QEvent::Show:
         WatchDesktopState();
@@ -397,15 +426,18 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::WindowTitleChange: CaptionBar->Title->setText(Form->windowTitle()); break;
     case QEvent::WindowStateChange:
-        // Maximised by the desktop or a caller: the whole screen, as the
-        // frame's own maximise, once this change is through.
-        if (!ChangingState && !Maximized && (Form->windowState() & Qt::WindowMaximized)) {
+        // Maximised or made full screen by the desktop or a caller: the
+        // whole screen, as the frame's own maximise, once this change is
+        // through. Full screen is that already.
+        if (!ChangingState && !Maximized && (Form->windowState() & FillingStates)) {
+            const bool full = Form->windowState() & Qt::WindowFullScreen;
             Maximized = true;
-            RestoreBounds = LastNormal;
-            QTimer::singleShot(0, this, [this] {
+            FullScreenSeen = full;
+            RestoreBounds = BoundsBeforeDesktopFill();
+            QTimer::singleShot(0, this, [this, full] {
                 if (!Maximized) return;
                 if (Rolled) SetRolledUp(false);
-                else EnterMaximized();
+                else if (!full) EnterMaximized();
             });
             UpdateStateShown();
         }

@@ -110,6 +110,8 @@ private:
     void WatchDesktopState();
     void DesktopStateChanged(Qt::WindowStates states);
     void PlaceRolledMenu(QMenu* menu) const;
+    bool CoversWorkArea(const QRect& bounds) const;
+    QRect BoundsBeforeDesktopFill() const;
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports
@@ -121,7 +123,8 @@ private:
     bool ChangingState = false;
     bool FullScreenSeen = false; // the desktop has reported the full screen asked for
     bool Relaying = false;
-    QRect LastNormal;    // the latest bounds neither maximised nor rolled up
+    QRect LastNormal;  // the latest bounds neither maximised nor rolled up
+    QRect LastSmaller; // the latest such bounds smaller than the work area
     QRect RestoreBounds; // the bounds before maximising
     int UnrolledHeight = 0;
     QSize SavedMinimum, SavedMaximum;

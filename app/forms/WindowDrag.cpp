@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "DesktopRequests.h"
 #include "FrameGeometry.h"
 #include "QtRect.h"
 
@@ -54,7 +55,8 @@ void TWindowDrag::Move(QPoint globalPos)
         Started = true;
         QWindow* handle = Window->windowHandle();
         const bool desktop =
-            handle && (Edges == EdgeNone ? handle->startSystemMove() : handle->startSystemResize(QtEdges(Edges)));
+            handle && (DesktopMoveResize(handle, PressAt, Edges) ||
+                       (Edges == EdgeNone ? handle->startSystemMove() : handle->startSystemResize(QtEdges(Edges))));
         if (desktop) {
             // The desktop has the mouse now; no release comes back to us.
             Down = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The skinned frame of the real program under Xvfb, bare (no window manager
-# moves or sizes a window) or under openbox.
+# moves or sizes a window) or under a window manager: openbox, or icewm with
+# its task bar, which makes the work area smaller than the screen.
 #
 # Bare: in every shipped skin the border is drawn in the skin's colours and
 # the caption bar shows "Kelvaris v. 2.0", and the keys work at once, before
@@ -16,26 +17,34 @@
 # again once the pointer has gone, after the about box opened by the keys
 # under the one and after a skin chosen from the other's menu. The main
 # window and those dialogs hand the desktop the program's icon.
+# A start stored maximised, restored, leaves no full screen in the
+# window's _NET_WM_STATE.
 #
-# Under openbox: every way into maximised (the button, a double click on the
-# caption, the system menu, the desktop's own maximise, a start with the
-# window stored maximised) gives the desktop's full-screen state, still
-# there two seconds later, over the whole screen; every way out gives the
-# bounds back; a maximised window rolls up and down maximised; a close while
-# maximised stores it so.
+# Under a window manager: every way into maximised (the button, a double
+# click on the caption, the system menu, the desktop's own maximise, a start
+# with the window stored maximised) gives the desktop's full-screen state,
+# still there two seconds later (one under icewm, to keep its run short),
+# over the whole screen; every way out gives the bounds back, also after the
+# desktop's own maximise, which sizes the window to the work area first; the
+# desktop's own full screen shows as maximised, so that one restore
+# restores; the minimise button and the system menu iconify the window,
+# normal or maximised, and back it is as it was; a drag on the caption or a
+# corner keeps the window under the pointer to the pixel; a maximised window
+# rolls up and down maximised; a close while maximised stores it so, and a
+# close after a restore the bounds.
 #
 # With a screenshot folder, pictures of each skin and of the rolled-up
 # window go there.
-# Usage: frame-xvfb.sh [--openbox] <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
+# Usage: frame-xvfb.sh [--openbox | --icewm] <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
 set -euo pipefail
 mode=bare
-if [ "${1:-}" = --openbox ]; then mode=openbox; shift; fi
+case "${1:-}" in --openbox | --icewm) mode=${1#--}; shift ;; esac
 shots=${3:+$(realpath "$3")}
 source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
-if [ "$mode" = openbox ]; then
-  xvfb_folder "$1" "$2" xdotool import python3 openbox xprop wmctrl
-else
+if [ "$mode" = bare ]; then
   xvfb_folder "$1" "$2" xdotool import python3 xprop
+else
+  xvfb_folder "$1" "$2" xdotool import python3 "$mode" xprop wmctrl
 fi
 
 cat >"$work/session.py" <<'INNER'
@@ -69,9 +78,14 @@ def geometry(window):
     g = dict(line.split("=") for line in xdo("getwindowgeometry", "--shell", window).split())
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
+def xprop(*args):
+    return subprocess.run(["xprop", *map(str, args)], capture_output=True, text=True, env=env).stdout
+
 def net_state(window):
-    return subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE"], capture_output=True, text=True,
-                          env=env).stdout
+    return xprop("-id", window, "_NET_WM_STATE")
+
+def iconic(window):
+    return "Iconic" in xprop("-id", window, "WM_STATE")
 
 def has_icon(window, what):
     # The picture the task bar and the window switcher show.
@@ -180,6 +194,7 @@ class Caption:
         self.close = box[0] + box[2] - b - 2 - (c + 2) // 2
         self.roll = self.close - (c + 2) - 2
         self.maximise = self.roll - (c + 2) - 2
+        self.minimise = self.maximise - (c + 2) - 2
 
 def click(x, y, button=1):
     xdo("mousemove", x, y); settle()
@@ -194,7 +209,7 @@ def system_menu_item(box, look, key):
     # desktop may keep Alt+Space for its own menu).
     cap = Caption(box, look)
     click(cap.middle, cap.y, 3)
-    xdo("key", key); settle()
+    xdo("key", key)
 
 skins = [r[0] for r in sql("Skins.qdb", "SELECT ID FROM SKINS ORDER BY ID")]
 if not skins:
@@ -225,6 +240,28 @@ def bare_run():
         if stored() != final + (0,):
             fail("skin %d: the settings row keeps %s, not %s" % (skin, stored(), final + (0,)))
         print("skin %d: frame %d px, caption %d px, closed at %s" % (skin, b, c, final))
+    stored_maximised_restored()
+
+def stored_maximised_restored():
+    # Stored maximised, the window has full screen in its _NET_WM_STATE from
+    # before it was shown; with no desktop to take it away, a restore does.
+    look = frame_look(skins[0])
+    bounds = (300, 120, 700, 640)
+    process, log, window = start(skins[0], bounds, 1)
+    if geometry(window) != full:
+        fail("started maximised, the window covers %s" % (geometry(window),))
+    top = Caption(full, look)
+    click(top.maximise, top.y)
+    if geometry(window) != bounds:
+        fail("restored after a start maximised, the window is at %s, not %s" % (geometry(window), bounds))
+    state = net_state(window).strip()
+    if "_NET_WM_STATE_FULLSCREEN" in state:
+        fail("restored, the window's state still says full screen: %r" % state)
+    xdo("key", "alt+F4")
+    wait_for_exit(process, log)
+    if stored() != bounds + (0,):
+        fail("closed restored, the settings row keeps %s" % (stored(),))
+    print("started maximised and restored: %s, %r" % (bounds, state))
 
 def first_skin(window, box, look):
     b, c = look["border"], look["caption"]
@@ -409,80 +446,158 @@ def hover_ends(window, box, look):
     if after != patch(*tool):
         fail("the Skins button stays lit after a skin was chosen, with the pointer on the board")
 
-def openbox_run():
+def start_desktop():
     global desktop
-    desktop = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # icewm with its own settings only, none of the user's.
+    desktop = subprocess.Popen([mode], env=dict(env, ICEWM_PRIVCFG=os.path.join(work, "icewm")),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(40):
-        if "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
-                                         text=True, env=env).stdout:
+        if "window id" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
             break
         time.sleep(0.25)
     else:
-        fail("openbox did not start")
+        fail("%s did not start" % mode)
+    if mode == "icewm":
+        # Its task bar takes the foot of the screen from the work area.
+        for _ in range(40):
+            area = [int(v) for v in re.findall(r"\d+", xprop("-root", "_NET_WORKAREA").split("=")[-1])[:4]]
+            if len(area) == 4 and area[3] < screen_h:
+                break
+            time.sleep(0.25)
+        else:
+            fail("icewm shows no task bar: the work area is %r" % xprop("-root", "_NET_WORKAREA").strip())
+        print("icewm: work area %s" % (area,))
+
+def wm_run():
+    start_desktop()
     skin = skins[0]
     look = frame_look(skin)
     bounds = (300, 120, 700, 640)
     process, log, window = start(skin, bounds)
     if geometry(window) != bounds:
-        fail("under openbox the window starts at %s, not at its stored bounds %s" % (geometry(window), bounds))
+        fail("under %s the window starts at %s, not at its stored bounds %s" % (mode, geometry(window), bounds))
 
-    def maximised(way):
-        # The desktop's state two seconds later, not only at once.
-        time.sleep(2)
+    def until(check, seconds=3):
+        end = time.time() + seconds
+        while not check() and time.time() < end:
+            time.sleep(0.1)
+
+    def maximised(way, hold=2 if mode == "openbox" else 1):
+        # The desktop's state some time later, not only at once.
+        until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_state(window) and geometry(window) == full)
+        time.sleep(hold)
         if "_NET_WM_STATE_FULLSCREEN" not in net_state(window):
-            fail("%s: two seconds later the desktop's state is %r" % (way, net_state(window).strip()))
+            fail("%s: %s seconds later the desktop's state is %r" % (way, hold, net_state(window).strip()))
         if geometry(window) != full:
             fail("%s: the window covers %s, not the screen" % (way, geometry(window)))
 
-    def restored(way):
-        settle()
+    def restored(way, at=bounds):
+        until(lambda: "_NET_WM_STATE_FULLSCREEN" not in net_state(window) and geometry(window) == at)
         if "_NET_WM_STATE_FULLSCREEN" in net_state(window):
             fail("%s: the desktop still has the window full screen" % way)
-        if geometry(window) != bounds:
-            fail("%s: the window stands at %s, not at %s" % (way, geometry(window), bounds))
+        if geometry(window) != at:
+            fail("%s: the window stands at %s, not at %s" % (way, geometry(window), at))
+
+    # Clicks whose outcome the checks above wait for.
+    def press(x, y):
+        xdo("mousemove", x, y); time.sleep(0.25)
+        xdo("click", 1)
+
+    def press_twice(x, y):
+        xdo("mousemove", x, y); time.sleep(0.25)
+        xdo("click", "--repeat", 2, "--delay", 80, 1)
+
+    def desktop_state(change):
+        subprocess.run(["wmctrl", "-i", "-r", window, "-b", change], env=env)
+
+    def minimised_and_back(way, minimise):
+        minimise()
+        until(lambda: iconic(window))
+        if not iconic(window):
+            fail("%s: the window was not iconified, %r" % (way, xprop("-id", window, "WM_STATE").strip()))
+        subprocess.run(["wmctrl", "-i", "-a", window], env=env)
+        until(lambda: not iconic(window))
+        if iconic(window):
+            fail("%s: the desktop did not bring the window back" % way)
+
+    def dragged(way, x, y, dx, dy, expected, steps):
+        # The pixel under the pointer at the press is under it at the release.
+        drag(x, y, dx, dy, steps)
+        if geometry(window) != expected:
+            fail("%s by (%d, %d): the window is at %s, not %s" % (way, dx, dy, geometry(window), expected))
 
     cap, top = Caption(bounds, look), Caption(full, look)
-    click(cap.maximise, cap.y); maximised("maximise button")
-    click(top.maximise, top.y); restored("restore button")
-    double_click(cap.middle, cap.y); maximised("double click")
-    double_click(top.middle, top.y); restored("second double click")
+    press(cap.maximise, cap.y); maximised("maximise button")
+    press(top.maximise, top.y); restored("restore button")
+    press_twice(cap.middle, cap.y); maximised("double click")
+    press_twice(top.middle, top.y); restored("second double click")
     system_menu_item(bounds, look, "x"); maximised("system menu, Maximize")
     system_menu_item(full, look, "r"); restored("system menu, Restore")
-    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"], env=env)
-    maximised("the desktop's maximise")
-    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "remove,fullscreen"], env=env)
-    restored("the desktop's restore")
-    click(cap.maximise, cap.y); maximised("maximise button again")
-    subprocess.run(["wmctrl", "-i", "-r", window, "-b", "remove,fullscreen"], env=env)
+    # The desktop's own maximise, then each way out.
+    for way, out in (("the restore button", lambda: press(top.maximise, top.y)),
+                     ("a double click", lambda: press_twice(top.middle, top.y)),
+                     ("the system menu", lambda: system_menu_item(full, look, "r")),
+                     ("the desktop's restore", lambda: desktop_state("remove,fullscreen"))):
+        desktop_state("add,maximized_vert,maximized_horz")
+        maximised("the desktop's maximise before %s" % way, 0.5)
+        out()
+        restored("%s after the desktop's maximise" % way)
+    press(cap.maximise, cap.y); maximised("maximise button again")
+    desktop_state("remove,fullscreen")
     restored("the desktop's restore of the frame's maximise")
-    click(cap.maximise, cap.y); maximised("maximise button after the desktop's restore")
-    click(top.maximise, top.y); restored("restore button after the desktop's restore")
+    press(cap.maximise, cap.y); maximised("maximise button after the desktop's restore")
+    press(top.maximise, top.y); restored("restore button after the desktop's restore")
+    # The desktop's own full screen is maximised to the frame: one restore.
+    desktop_state("add,fullscreen")
+    maximised("the desktop's full screen", 0.5)
+    press(top.maximise, top.y); restored("one restore button after the desktop's full screen")
+    desktop_state("add,fullscreen")
+    maximised("the desktop's full screen again", 0.5)
+    desktop_state("remove,fullscreen"); restored("the desktop's end of its full screen")
+    # Minimised in each state, and back as it was.
+    minimised_and_back("minimise button", lambda: press(cap.minimise, cap.y)); restored("back from minimised")
+    press(cap.maximise, cap.y); maximised("maximise before the minimise", 0.5)
+    minimised_and_back("minimise button while maximised", lambda: press(top.minimise, top.y))
+    maximised("back from minimised while maximised", 0.5)
+    minimised_and_back("system menu, Minimize while maximised", lambda: system_menu_item(full, look, "n"))
+    maximised("back from the system menu's minimise", 0.5)
+    press(top.maximise, top.y); restored("restore after the minimise")
+    # Moved by the caption and sized by a corner, in few steps and in many.
+    x, y, w, h = bounds
+    dragged("caption drag", cap.middle, cap.y, 100, 60, (x + 100, y + 60, w, h), 5)
+    dragged("caption drag back", cap.middle + 100, cap.y + 60, -100, -60, bounds, 20)
+    dragged("corner drag", x + w - 2, y + h - 2, 120, 90, (x, y, w + 120, h + 90), 5)
+    dragged("corner drag back", x + w + 118, y + h + 88, -120, -90, bounds, 5)
     # Rolled up while maximised, and down again.
-    click(cap.maximise, cap.y); maximised("maximise before the roll")
-    click(top.roll, top.y); settle()
+    press(cap.maximise, cap.y); maximised("maximise before the roll")
+    press(top.roll, top.y); settle()
     b, c = look["border"], look["caption"]
     if geometry(window)[3] != 2 * b + c or "_NET_WM_STATE_FULLSCREEN" in net_state(window):
         fail("a maximised window rolled up to %s, %r" % (geometry(window), net_state(window).strip()))
-    click(top.roll, top.y); maximised("rolled down")
+    press(top.roll, top.y); maximised("rolled down")
     # Closed maximised: stored so, with the bounds from before.
-    click(top.close, top.y)
+    press(top.close, top.y)
     wait_for_exit(process, log)
     if stored() != bounds + (1,):
         fail("closed maximised, the settings row keeps %s" % (stored(),))
     process, log, window = start(skin, bounds, 1)
     maximised("a start stored maximised")
-    click(top.maximise, top.y); restored("restore after the start")
+    press(top.maximise, top.y); restored("restore after the start")
+    # Closed after the desktop's maximise and a restore: the bounds from before.
+    desktop_state("add,maximized_vert,maximized_horz")
+    maximised("the desktop's maximise after the start", 0.5)
+    press(top.maximise, top.y); restored("restore after the desktop's maximise after the start")
     xdo("key", "alt+F4")
     wait_for_exit(process, log)
     if stored() != bounds + (0,):
         fail("closed restored, the settings row keeps %s" % (stored(),))
     desktop.kill()
-    print("openbox: every way into maximised kept the full-screen state; every way out gave %s back" % (bounds,))
+    print("%s: every way into maximised kept the full-screen state; every way out gave %s back" % (mode, bounds))
 
-if mode == "openbox":
-    openbox_run()
-else:
+if mode == "bare":
     bare_run()
+else:
+    wm_run()
 print("PASS")
 INNER
 

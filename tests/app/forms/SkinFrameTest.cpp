@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "BoardForm_U.h"
 #include "CaptionBar.h"
@@ -178,6 +180,64 @@ TEST_F(WindowTest, MaximisedStateAndBoundsSurviveExitAndStart)
     EndWindow();
     EXPECT_EQ(Setting("FORM_MAXIMIZED"), "0");
     EXPECT_EQ(stored(), "100,50,700,650");
+}
+
+// The desktop's own maximise and full screen, as Qt reports them: the
+// frame shows the window maximised, over the whole screen, and one restore
+// of any way gives back the bounds from before, also where the desktop
+// sized the window to its work area first (its new size, then its place).
+TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
+{
+    // Above the least height, on the 800 x 600 screen.
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 30, FORM_WIDTH = 600, "
+                              "FORM_HEIGHT = 560, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TSkinFrame* frame = w.spKelvarisSkin;
+    TCaptionBar* bar = frame->CaptionBar;
+    const QRect bounds(100, 30, 600, 560);
+    const QRect screen = w.screen()->geometry(), area = w.screen()->availableGeometry();
+    ASSERT_EQ(w.geometry(), bounds);
+    const auto desktopMaximises = [&w, area] {
+        w.resize(area.size());
+        w.move(area.topLeft());
+        w.setWindowState(Qt::WindowMaximized);
+    };
+    const auto desktopFillsTheScreen = [&w] { w.setWindowState(Qt::WindowFullScreen); };
+    QAction* restoreItem = nullptr;
+    for (QAction* a : frame->SystemMenu->actions())
+        if (a->text() == "&Restore") restoreItem = a;
+    ASSERT_NE(restoreItem, nullptr);
+    const struct {
+        const char* Way;
+        std::function<void()> Out;
+    } outs[] = {
+        {"the restore button", [bar] { ClickAsAPerson(bar->MaximizeButton); }},
+        {"a double click", [bar] { DoubleClickAsAPerson(bar->Title); }},
+        {"the system menu", [restoreItem] { restoreItem->trigger(); }},
+    };
+    for (const auto& [in, into] : {std::pair<const char*, std::function<void()>>{"maximise", desktopMaximises},
+                                   {"full screen", desktopFillsTheScreen}}) {
+        for (const auto& out : outs) {
+            SCOPED_TRACE(std::string("the desktop's ") + in + ", then " + out.Way);
+            into();
+            QTest::qWait(20);
+            EXPECT_TRUE(frame->IsMaximized());
+            EXPECT_TRUE(bar->MaximizeButton->Alternate());
+            EXPECT_EQ(w.geometry(), screen);
+            out.Out();
+            EXPECT_FALSE(frame->IsMaximized());
+            EXPECT_FALSE(w.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+            EXPECT_EQ(w.geometry(), bounds);
+        }
+    }
+    // Closed while the desktop has it maximised: stored so, with the bounds from before.
+    desktopMaximises();
+    QTest::qWait(20);
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                  Setting("FORM_HEIGHT") + "," + Setting("FORM_MAXIMIZED"),
+              "100,30,600,560,1");
 }
 
 // Rolled up, the window's shortcuts and its menus' keys still work: the

@@ -1,0 +1,145 @@
+#include "DesktopRequests.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "FrameGeometry.h"
+
+namespace kelvaris {
+
+namespace {
+
+struct TFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using TReply = std::unique_ptr<T, TFree>;
+
+// The X connection and the window's id, or null off X11.
+xcb_connection_t* X11(const QWindow* window, xcb_window_t& id)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window || !window->handle()) return nullptr;
+    id = static_cast<xcb_window_t>(window->winId());
+    return x11->connection();
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+{
+    const TReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+xcb_window_t Root(xcb_connection_t* c, xcb_window_t window)
+{
+    const TReply<xcb_query_tree_reply_t> reply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+std::vector<xcb_atom_t> AtomList(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    const TReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM) return {};
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// A desktop that manages a window gives it WM_STATE.
+bool Managed(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t wmState = Atom(c, "WM_STATE");
+    const TReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, wmState, XCB_ATOM_ANY, 0, 2), nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+void SendToDesktop(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, const uint32_t (&data)[5])
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(std::begin(data), std::end(data), event.data.data32);
+    xcb_send_event(c, 0, Root(c, window), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+// _NET_WM_MOVERESIZE's direction for a drag of these edges.
+uint32_t Direction(unsigned edges)
+{
+    switch (edges) {
+    case EdgeLeft | EdgeTop: return 0;
+    case EdgeTop: return 1;
+    case EdgeRight | EdgeTop: return 2;
+    case EdgeRight: return 3;
+    case EdgeRight | EdgeBottom: return 4;
+    case EdgeBottom: return 5;
+    case EdgeLeft | EdgeBottom: return 6;
+    case EdgeLeft: return 7;
+    default: return 8; // a move
+    }
+}
+
+} // namespace
+
+bool DesktopMoveResize(QWindow* window, QPoint pressAt, unsigned edges)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c) return false;
+    const xcb_atom_t moveResize = Atom(c, "_NET_WM_MOVERESIZE");
+    const std::vector<xcb_atom_t> supported = AtomList(c, Root(c, id), Atom(c, "_NET_SUPPORTED"));
+    if (!Managed(c, id) || std::find(supported.begin(), supported.end(), moveResize) == supported.end()) return false;
+    // The press, not the pointer now: Qt's own request starts from where the
+    // drag distance was passed, and the window would trail the pointer by it.
+    const QPoint at = (QPointF(pressAt) * window->devicePixelRatio()).toPoint();
+    // The desktop grabs the pointer for itself.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    SendToDesktop(c, id, moveResize, {uint32_t(at.x()), uint32_t(at.y()), Direction(edges), 1, 1});
+    return true;
+}
+
+bool DesktopIconify(QWindow* window)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c || !Managed(c, id)) return false;
+    constexpr uint32_t IconicState = 3;
+    SendToDesktop(c, id, Atom(c, "WM_CHANGE_STATE"), {IconicState, 0, 0, 0, 0});
+    return true;
+}
+
+void ForgetFillingStateIfUnmanaged(QWindow* window)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c || Managed(c, id)) return;
+    const xcb_atom_t property = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t filling[] = {Atom(c, "_NET_WM_STATE_FULLSCREEN"), Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")};
+    std::vector<xcb_atom_t> states = AtomList(c, id, property);
+    const auto kept = std::remove_if(states.begin(), states.end(), [&filling](xcb_atom_t a) {
+        return std::find(std::begin(filling), std::end(filling), a) != std::end(filling);
+    });
+    if (kept == states.end()) return;
+    states.erase(kept, states.end());
+    if (states.empty())
+        xcb_delete_property(c, id, property);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
+                            states.data());
+    xcb_flush(c);
+}
+
+} // namespace kelvaris

@@ -1,0 +1,29 @@
+// Requests to an X11 desktop that the frame sends itself, where Qt's own
+// way of asking loses something: the point where a drag began, the other
+// states of a window being iconified, the truth of a state no desktop
+// keeps. Each returns false (or does nothing) off X11, so that the caller
+// can fall back on Qt.
+#pragma once
+
+#include <QPoint>
+
+class QWindow;
+
+namespace kelvaris {
+
+// Asks the desktop to move the window (edges EdgeNone) or to size it by
+// those edges with the pointer, as from a press at pressAt (global): the
+// part of the drag already made counts. False off X11 and where the window
+// has no desktop there that offers this.
+bool DesktopMoveResize(QWindow* window, QPoint pressAt, unsigned edges);
+
+// Asks the desktop to iconify the window, as its own key would, with no word
+// on the window's other states, which it keeps. False where no desktop
+// manages the window.
+bool DesktopIconify(QWindow* window);
+
+// Where no desktop manages the window, its _NET_WM_STATE is the program's
+// to keep: full screen and maximised are taken out of it.
+void ForgetFillingStateIfUnmanaged(QWindow* window);
+
+} // namespace kelvaris
