@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <exception>
+
 #include "CaptionIds.h"
 #include "MainData_U.h"
 #include "ProgramPicture.h"
@@ -46,7 +48,13 @@ TKelvarisMessage::TKelvarisMessage(QWidget* owner)
 
 void TKelvarisMessage::showEvent(QShowEvent* event)
 {
-    if (MainData) MainData->LocalizeComponent(this);
+    // The message may be about the language database itself: where its
+    // captions cannot be read it keeps its own, rather than give a message
+    // of its own in turn.
+    try {
+        if (MainData) MainData->LocalizeComponent(this);
+    } catch (const std::exception&) {
+    }
     QDialog::showEvent(event);
 }
 
