@@ -2,12 +2,19 @@
 
 #include <QMetaObject>
 
+#include "GlobalModule_U.h"
 #include "KelvarisMessage_U.h"
 #include "MainForm.h"
+#include "SkinCheck.h"
 
 namespace kelvaris {
 
-TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Every skin, the one the start loads included, is judged by what it
+    // does to the program's dialogs before any window shows with it.
+    TGlobalModule::FormsCheck = CheckDialogsUnderSkin;
+}
 
 bool TKelvarisApplication::notify(QObject* receiver, QEvent* event)
 {

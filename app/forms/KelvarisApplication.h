@@ -1,5 +1,6 @@
 // The application object: every exception that reaches the event loop is
-// shown in the program's message window, and the program goes on.
+// shown in the program's message window, and the program goes on; every
+// program skin is judged by the program's dialogs.
 #pragma once
 
 #include <QApplication>
