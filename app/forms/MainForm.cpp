@@ -70,14 +70,17 @@ struct TFinally {
 template <class F>
 TFinally(F) -> TFinally<F>;
 
-// The layouts of a window stand still while it lives. Run while a sheet was
-// tried, they grew the window to the sheet's sizes, and Qt's own parts of
-// the window changed under them: a tool bar made its overflow menu and
-// dropped it again in the middle of Qt's restyling, which then crashed.
+// The layouts of the window stand still while it lives, and the window
+// places none of its panels. Run while a sheet was tried, they grew the
+// window to the sheet's sizes, and Qt's own parts of the window changed
+// under them: a tool bar made its overflow menu and dropped it again in the
+// middle of Qt's restyling, which then crashed. Placed, the board panel took
+// back the least size the sheet gave it before it was measured.
 class TLayoutsStill {
 public:
-    explicit TLayoutsStill(QWidget& window)
+    explicit TLayoutsStill(TKelvarisForm& window) : Window(window)
     {
+        Window.LayoutsStill = true;
         std::vector<QLayout*> all{window.layout()};
         for (const QWidget* w : window.findChildren<QWidget*>())
             if (!w->isWindow()) all.push_back(w->layout());
@@ -91,11 +94,13 @@ public:
     {
         for (const QPointer<QLayout>& l : Stopped)
             if (l) l->setEnabled(true);
+        Window.LayoutsStill = false;
     }
     TLayoutsStill(const TLayoutsStill&) = delete;
     TLayoutsStill& operator=(const TLayoutsStill&) = delete;
 
 private:
+    TKelvarisForm& Window;
     std::vector<QPointer<QLayout>> Stopped;
 };
 
@@ -828,13 +833,19 @@ QSize TKelvarisForm::SizeToSkin()
 void TKelvarisForm::AskPartsAgain()
 {
     // A sheet changes what the parts ask for, and not every change reaches
-    // the sizes the layouts keep of them.
+    // the sizes the layouts keep of them; a layout within a layout keeps
+    // its own until its window is laid out.
+    const std::function<void(QLayout*)> forget = [&forget](QLayout* l) {
+        if (!l) return;
+        l->invalidate();
+        for (int i = 0; QLayoutItem* item = l->itemAt(i); ++i) forget(item->layout());
+    };
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->isWindow()) continue;
-        if (QLayout* l = w->layout()) l->invalidate();
+        forget(w->layout());
         w->updateGeometry();
     }
-    if (QLayout* l = layout()) l->invalidate();
+    forget(layout());
 }
 
 QSize TKelvarisForm::LeastSize()

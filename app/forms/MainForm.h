@@ -187,6 +187,9 @@ public:
     bool Building = false; // the engines of a game kind are being built
     bool PlayingMove = false; // a move waits for its flip animation
     bool Closing = false;  // the window was asked to close; loops in progress end
+    // A sheet is tried or taken back: the window's layouts stand still and
+    // it places none of its panels (TLayoutsStill in MainForm.cpp).
+    bool LayoutsStill = false;
     bool AnalyseMode = true;
     int ComputerColor = -1;
     bool FixedLevel = false;

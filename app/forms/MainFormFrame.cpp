@@ -337,7 +337,7 @@ void TKelvarisForm::resizeEvent(QResizeEvent* event)
         });
         return;
     }
-    if (Shown) RunGuarded([this] { FormResize(); });
+    if (Shown && !LayoutsStill) RunGuarded([this] { FormResize(); });
 }
 
 bool TKelvarisForm::event(QEvent* event)

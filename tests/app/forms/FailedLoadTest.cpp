@@ -153,6 +153,9 @@ protected:
         {"a board panel beyond the screen", "#spLabelPanel { min-width: 5000px; min-height: 5000px; }",
          "skin 2: the main window"},
         {"a board panel taller than the screen", "#spLabelPanel { min-height: 2000px; }", "skin 2: the main window"},
+        // Its own size fits; the window round it does not.
+        {"a board panel too tall for the window", "#spLabelPanel { min-height: 800px; }",
+         "skin 2: the main window needs at least "},
         {"a board beyond the screen", "#BoardForm { min-width: 3000px; min-height: 3000px; }",
          "needs at least 3000 x 3000 pixels, more than the 1600 x 900 of its screen"},
         {"the board's panel beyond the screen", "#spPaintPanel { min-width: 3000px; min-height: 3000px; }",
