@@ -164,6 +164,7 @@ protected:
          "skin 2: the about box needs at least "},
         {"menu fonts beyond the screen", "QMenu { font-size: 300px; }",
          "pixels high; it must be 6 to 48"},
+        {"fonts too small to read", "QWidget { font-size: 3px; }", "skin 2: the text of the main window is 3 pixels high"},
         {"negative margins", "QWidget { margin: -5000px; }", "skin 2: the main window's "},
         {"no tool bar", "QToolBar { max-height: 0px; }", "skin 2: the tool bar may be at most 5 pixels high"},
         {"no Skins button", "#skinMenuSkins { max-width: 0px; max-height: 0px; }",
