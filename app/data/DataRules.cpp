@@ -97,10 +97,10 @@ bool WholeIn(const std::string& text, int min, int max)
 
 } // namespace
 
-void CheckFrameSizes(std::string_view sheet)
+int CheckFrameSizes(std::string_view sheet)
 {
     constexpr std::string_view Prefix = "qproperty-";
-    int depth = 0;
+    int depth = 0, found = 0;
     std::size_t i = 0;
     while (i < sheet.size()) {
         if (const std::size_t skipped = SkipCommentOrQuote(sheet, i); skipped != i) {
@@ -144,8 +144,23 @@ void CheckFrameSizes(std::string_view sheet)
             throw std::runtime_error(std::string(name) + " is " + shown + "; it must be a whole number from " +
                                      std::to_string(size->Min) + " to " + std::to_string(size->Max));
         }
+        ++found;
         i = end;
     }
+    return found;
+}
+
+void CheckSkinStyleSheet(std::string_view sheet)
+{
+    bool blank = true;
+    for (std::size_t i = 0; i < sheet.size() && blank;) {
+        if (sheet.compare(i, 2, "/*") == 0) i = SkipCommentOrQuote(sheet, i);
+        else blank = std::isspace(static_cast<unsigned char>(sheet[i++])) != 0;
+    }
+    if (blank) throw std::runtime_error("its style sheet is empty");
+    if (CheckFrameSizes(sheet) == 0)
+        throw std::runtime_error("its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight "
+                                 "of the frame: it is no skin of this program");
 }
 
 const TSettingRule* FindSettingRule(std::string_view column)

@@ -39,8 +39,14 @@ constexpr int MaxCaptionHeight = 48;
 // in any case, the property's name as written, the value up to ";" or "}"
 // (comments and quoted texts elsewhere are skipped). Throws naming the
 // property and its value when one is not a whole number in its range. A name
-// spelt with escapes goes unseen; the frame clamps what it sets.
-void CheckFrameSizes(std::string_view styleSheet);
+// spelt with escapes goes unseen; the frame clamps what it sets. Gives the
+// number of frame sizes the sheet sets.
+int CheckFrameSizes(std::string_view styleSheet);
+// A program skin's style sheet: text beyond comments and blanks, its frame
+// sizes in range, and at least one of them set, as every skin styles the
+// frame (text that Qt merely happens to parse sets none). Throws naming
+// what is wrong.
+void CheckSkinStyleSheet(std::string_view styleSheet);
 
 // One column of the settings row USER_OPTIONS: the values the program can
 // use (whole numbers from Min to Max; an id must also name a row of List)

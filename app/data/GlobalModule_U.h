@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace kelvaris {
 
 class TMainData;
@@ -20,15 +22,21 @@ public:
     ~TGlobalModule() override;
 
     // Applies the style sheet of the settings row's SKIN_ID to the whole
-    // application. A skin without a row or with an empty style sheet leaves
-    // the style as it was; a damaged one throws and leaves it as well.
+    // application. A skin without a row leaves the style as it was; a
+    // damaged one throws and leaves it as well.
     void LoadProgramSkin();
     // LoadProgramSkin in two steps: the sheet of skin skinId (empty for no
-    // row or an empty sheet; throws for a damaged one: one that does not
-    // decompress or sets frame sizes out of their range), then its use,
-    // which throws for a sheet Qt cannot parse and keeps the one before.
+    // row; throws for a damaged one: one that does not decompress, is empty,
+    // sets no frame size or one out of its range), then its use. The use
+    // keeps the sheet only when Qt parses it, check and FormsCheck (which
+    // measure the windows with the sheet on) pass, and Qt meanwhile warns of
+    // no size it cannot give; otherwise the sheet before goes back on and
+    // it throws naming the skin.
     QString ReadStyleSheet(int skinId) const;
-    void ApplyStyleSheet(int skinId, const QString& sheet);
+    void ApplyStyleSheet(int skinId, const QString& sheet, const std::function<void()>& check = {});
+    // Judges every sheet by what it does to the program's dialogs; throws
+    // naming what it spoils. Set by the windows' side, whose measures they are.
+    static inline std::function<void()> FormsCheck;
     // Puts back a sheet applied before (empty: none), for a skin refused
     // after its sheet went on.
     void RevertStyleSheet(const QString& earlier);

@@ -2,9 +2,11 @@
 
 #include <QMetaObject>
 
+#include "GlobalModule_U.h"
 #include "KelvarisMessage_U.h"
 #include "MainForm.h"
 #include "ProgramPicture.h"
+#include "SkinCheck.h"
 
 namespace kelvaris {
 
@@ -13,6 +15,9 @@ TKelvarisApplication::TKelvarisApplication(int& argc, char** argv) : QApplicatio
     // Every window's icon, which the desktop shows in its task bar and
     // window switcher: the picture of the caption bars.
     setWindowIcon(ProgramIcon());
+    // Every skin, the one the start loads included, is judged by what it
+    // does to the program's dialogs before any window shows with it.
+    TGlobalModule::FormsCheck = CheckDialogsUnderSkin;
 }
 
 bool TKelvarisApplication::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,7 @@
 // The application object: every exception that reaches the event loop is
 // shown in the program's message window, and the program goes on. It gives
-// every window the program's icon.
+// every window the program's icon, and judges every program skin by the
+// program's dialogs.
 #pragma once
 
 #include <QApplication>

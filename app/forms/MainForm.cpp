@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -16,9 +17,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "BoardForm_U.h"
 #include "Book.h"
+#include "CaptionBar.h"
 #include "CaptionIds.h"
 #include "FrmAbout.h"
 #include "GameInfo.h"
@@ -31,6 +34,7 @@
 #include "Patterns.h"
 #include "ProgressGauge.h"
 #include "QtRect.h"
+#include "SkinCheck.h"
 #include "SkinFrame.h"
 
 namespace kelvaris {
@@ -65,6 +69,40 @@ struct TFinally {
 };
 template <class F>
 TFinally(F) -> TFinally<F>;
+
+// The layouts of the window stand still while it lives, and the window
+// places none of its panels. Run while a sheet was tried, they grew the
+// window to the sheet's sizes, and Qt's own parts of the window changed
+// under them: a tool bar made its overflow menu and dropped it again in the
+// middle of Qt's restyling, which then crashed. Placed, the board panel took
+// back the least size the sheet gave it before it was measured.
+class TLayoutsStill {
+public:
+    explicit TLayoutsStill(TKelvarisForm& window) : Window(window)
+    {
+        Window.LayoutsStill = true;
+        std::vector<QLayout*> all{window.layout()};
+        for (const QWidget* w : window.findChildren<QWidget*>())
+            if (!w->isWindow()) all.push_back(w->layout());
+        for (QLayout* l : all)
+            if (l && l->isEnabled()) {
+                l->setEnabled(false);
+                Stopped.emplace_back(l);
+            }
+    }
+    ~TLayoutsStill()
+    {
+        for (const QPointer<QLayout>& l : Stopped)
+            if (l) l->setEnabled(true);
+        Window.LayoutsStill = false;
+    }
+    TLayoutsStill(const TLayoutsStill&) = delete;
+    TLayoutsStill& operator=(const TLayoutsStill&) = delete;
+
+private:
+    TKelvarisForm& Window;
+    std::vector<QPointer<QLayout>> Stopped;
+};
 
 } // namespace
 
@@ -339,8 +377,11 @@ void TKelvarisForm::BuildOptionMenus()
     SkinGroup = new QActionGroup(this);
     const TDataList& skins = MainData->qrySkins;
     for (int r = 0; r < skins.RowCount(); ++r) {
-        auto* item = new QAction(skins.Value(r, "NAME").toString(), popupSkins);
         const int id = skins.Value(r, "ID").toInt();
+        // A row without a name still needs an item that can be told apart.
+        QString name = skins.Value(r, "NAME").toString().trimmed();
+        if (name.isEmpty()) name = QString("Skin %1").arg(id);
+        auto* item = new QAction(name, popupSkins);
         item->setObjectName(QString("Skin%1").arg(id));
         item->setData(id);
         item->setCheckable(true);
@@ -765,30 +806,44 @@ void TKelvarisForm::TickSkin(int skinId)
 
 void TKelvarisForm::UseSkinStyleSheet(int skinId, const QString& sheet, const QString& earlier)
 {
-    // Qt's parse and the window's least size show only once the sheet is on.
+    // Qt's parse and the window's sizes show only once the sheet is on.
     if (!GlobalModule || sheet.isEmpty()) return;
     const QRect bounds = geometry();
-    GlobalModule->ApplyStyleSheet(skinId, sheet);
     try {
-        // Fonts and boxes beyond any screen made windows of thousands of
-        // pixels: the window must fit the screen it is on at its least size.
-        const QSize least = SizeToSkin();
-        const TScreenLayout screens = ScreenLayout();
-        const TRect* holding = AreaHoldingMost(ToRect(bounds), screens.Screens);
-        const TRect screen = holding ? *holding : screens.WorkArea;
-        if (least.width() > screen.Width || least.height() > screen.Height)
-            throw std::runtime_error(QString("Skins.qdb: skin %1: the main window needs at least %2 x %3 pixels, "
-                                             "more than the %4 x %5 of its screen")
-                                         .arg(skinId)
-                                         .arg(least.width())
-                                         .arg(least.height())
-                                         .arg(screen.Width)
-                                         .arg(screen.Height)
-                                         .toStdString());
+        const TLayoutsStill still(*this);
+        GlobalModule->ApplyStyleSheet(skinId, sheet, [this, &bounds] { CheckSkinnedWindow(SkinScreen(bounds)); });
     } catch (...) {
         TakeBackSkinStyleSheet(earlier, bounds);
         throw;
     }
+    LayOutNow();
+}
+
+TRect TKelvarisForm::SkinScreen(const QRect& bounds)
+{
+    const TScreenLayout screens = ScreenLayout();
+    const TRect* holding = AreaHoldingMost(ToRect(bounds), screens.Screens);
+    return holding ? *holding : screens.WorkArea;
+}
+
+void TKelvarisForm::CheckSkinnedWindow(const TRect& screen)
+{
+    // Fonts and boxes beyond any screen made windows of thousands of pixels:
+    // the window must fit the screen it is on at its least size, with the
+    // sizes the sheet sets itself as well as those the window then gives its
+    // panels (the sheet's come back whenever Qt styles the window again).
+    const QSize asked = LeastSize();
+    CheckFormUnderSkin(*this, "the main window", SizeToSkin().expandedTo(asked), screen);
+    // Without these the window cannot be used, nor another skin chosen.
+    TCaptionBar* caption = spKelvarisSkin->CaptionBar;
+    CheckPartShows(*caption, "the caption bar", *this, false);
+    for (TCaptionButton* b : {caption->SystemButton, caption->MinimizeButton, caption->MaximizeButton,
+                              caption->RollUpButton, caption->CloseButton})
+        if (b) CheckPartShows(*b, "the caption bar's " + b->objectName(), *this, false);
+    CheckPartShows(*menuBar(), "the menu bar", *this, true);
+    CheckPartShows(*spSkinToolBar2, "the tool bar", *this, true);
+    CheckPartShows(*skinMenuSkins, "the Skins button", *this, true);
+    CheckPartShows(*BoardForm, "the board", *this, false);
 }
 
 QSize TKelvarisForm::SizeToSkin()
@@ -797,10 +852,31 @@ QSize TKelvarisForm::SizeToSkin()
     SizeClockLabels();
     SizeBoardPanel();
     SizeGaugeBox();
-    // New sizes climb to the window one layout at a time, through posted
-    // requests; the window's own layout then takes its least size from them.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    if (QLayout* l = layout()) l->activate();
+    return LeastSize();
+}
+
+void TKelvarisForm::AskPartsAgain()
+{
+    // A sheet changes what the parts ask for, and not every change reaches
+    // the sizes the layouts keep of them; a layout within a layout keeps
+    // its own until its window is laid out.
+    const std::function<void(QLayout*)> forget = [&forget](QLayout* l) {
+        if (!l) return;
+        l->invalidate();
+        for (int i = 0; QLayoutItem* item = l->itemAt(i); ++i) forget(item->layout());
+    };
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->isWindow()) continue;
+        forget(w->layout());
+        w->updateGeometry();
+    }
+    forget(layout());
+}
+
+QSize TKelvarisForm::LeastSize()
+{
+    // Measured, not laid out (see TLayoutsStill).
+    AskPartsAgain();
     QSize least = minimumSizeHint();
     // Rolled up, the window's parts are hidden and ask for nothing; what
     // they will ask for once it rolls down is its central part's least size.
@@ -811,13 +887,28 @@ QSize TKelvarisForm::SizeToSkin()
     return least;
 }
 
+void TKelvarisForm::LayOutNow()
+{
+    AskPartsAgain();
+    // New sizes climb to the window one layout at a time, through posted
+    // requests; the window's own layout then takes its least size from them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* l = layout()) l->activate();
+}
+
 void TKelvarisForm::TakeBackSkinStyleSheet(const QString& earlier, const QRect& bounds)
 {
     if (!GlobalModule) return;
-    GlobalModule->RevertStyleSheet(earlier);
+    {
+        const TLayoutsStill still(*this);
+        GlobalModule->RevertStyleSheet(earlier);
+    }
     SizeToSkin();
-    // Sized to the refused sheet's least size meanwhile.
+    LayOutNow();
+    // The frame sized the window by the refused sheet's frame sizes, and
+    // the window the panels it places itself by its boxes.
     setGeometry(bounds);
+    FormResize();
 }
 
 QString TKelvarisForm::ChooseStartSkin()

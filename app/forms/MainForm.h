@@ -62,6 +62,9 @@ public:
 
     // Where the window reads the screens from; tests put a fixed layout here.
     static std::function<TScreenLayout()> ScreenLayout;
+    // The screen that holds most of bounds (the work area when none does),
+    // which a skin's windows must fit.
+    static TRect SkinScreen(const QRect& bounds);
 
     // --- game kinds, engines and options ------------------------------------
     void FormShow();
@@ -189,6 +192,9 @@ public:
     bool Building = false; // the engines of a game kind are being built
     bool PlayingMove = false; // a move waits for its flip animation
     bool Closing = false;  // the window was asked to close; loops in progress end
+    // A sheet is tried or taken back: the window's layouts stand still and
+    // it places none of its panels (TLayoutsStill in MainForm.cpp).
+    bool LayoutsStill = false;
     bool AnalyseMode = true;
     int ComputerColor = -1;
     bool FixedLevel = false;
@@ -308,15 +314,27 @@ private:
     void TickGameKind(const QString& engineName);
     void TickSkin(int skinId);
     // Puts the sheet of skin skinId on (an empty one leaves the style as it
-    // is) and keeps it only when Qt parses it and the window fits its screen
-    // at its least size with it; otherwise earlier goes back on and the
-    // error names the skin.
+    // is) and keeps it only when Qt parses it and the windows stay usable
+    // with it (CheckSkinnedWindow, TGlobalModule::FormsCheck); otherwise
+    // earlier goes back on and the error names the skin.
     void UseSkinStyleSheet(int skinId, const QString& sheet, const QString& earlier);
+    // With the sheet on: the window and its parts fit screen at their least
+    // size, text has a size to be read, and caption bar, menu bar, tool bar
+    // with the Skins button and board keep a size to be seen. Throws naming
+    // what is wrong.
+    void CheckSkinnedWindow(const TRect& screen);
     // Puts earlier back on and the window into bounds.
     void TakeBackSkinStyleSheet(const QString& earlier, const QRect& bounds);
-    // The sizes that follow the skin's fonts and boxes, up to the window's
-    // least size, which it gives.
+    // The sizes that follow the skin's fonts and boxes; gives the window's
+    // least size with them.
     QSize SizeToSkin();
+    // The window's least size as its parts now ask, measured without laying
+    // the window out.
+    QSize LeastSize();
+    // Lays the window out at once with the sheet now on.
+    void LayOutNow();
+    // Every part is asked its sizes again, the layouts keeping none.
+    void AskPartsAgain();
     // The window in the bounds the settings keep, after a stored skin was
     // refused at the start.
     void PlaceAsStored();

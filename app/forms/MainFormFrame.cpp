@@ -338,7 +338,7 @@ void TKelvarisForm::resizeEvent(QResizeEvent* event)
         });
         return;
     }
-    if (Shown) RunGuarded([this] { FormResize(); });
+    if (Shown && !LayoutsStill) RunGuarded([this] { FormResize(); });
 }
 
 bool TKelvarisForm::event(QEvent* event)
@@ -390,12 +390,14 @@ void TKelvarisForm::FormDestroy()
         if (spKelvarisSkin->IsMaximized()) {
             state = {{"FORM_MAXIMIZED", 1}};
         } else {
-            // A rolled-up window keeps its unrolled height.
-            const QRect r = spKelvarisSkin->NormalGeometry();
-            state = {{"FORM_LEFT", r.x()},
-                     {"FORM_TOP", r.y()},
-                     {"FORM_HEIGHT", r.height()},
-                     {"FORM_WIDTH", r.width()},
+            // A rolled-up window keeps its unrolled height; a window grown
+            // past its screen (by a skin, say) is kept within it.
+            const TScreenLayout screens = ScreenLayout();
+            const TRect r = BoundsToStore(ToRect(spKelvarisSkin->NormalGeometry()), screens.WorkArea, screens.Screens);
+            state = {{"FORM_LEFT", r.Left},
+                     {"FORM_TOP", r.Top},
+                     {"FORM_HEIGHT", r.Height},
+                     {"FORM_WIDTH", r.Width},
                      {"FORM_MAXIMIZED", 0}};
         }
         state.emplace_back("GAME_INFO_SHOWN", pnlGameInformations->RolledUp() ? 0 : 1);

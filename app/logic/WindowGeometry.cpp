@@ -82,6 +82,16 @@ TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vect
     return FittedBounds(r, screens.empty() ? std::vector<TRect>{workArea} : screens);
 }
 
+TRect BoundsToStore(const TRect& r, const TRect& workArea, const std::vector<TRect>& screens)
+{
+    if (AreaHoldingMost(r, screens)) return FittedBounds(r, screens);
+    // Off every screen the next start takes the defaults; only the size is kept in bounds.
+    TRect f = r;
+    f.Width = std::min(f.Width, workArea.Width);
+    f.Height = std::min(f.Height, workArea.Height);
+    return f;
+}
+
 TRect BoardPanelBounds(const TRect& area)
 {
     const int s = std::max(0, std::min(area.Width, area.Height) - 2 * BoardMargin - CoordinateBand);

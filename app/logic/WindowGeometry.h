@@ -36,6 +36,11 @@ TRect FittedBounds(const TRect& r, const std::vector<TRect>& areas);
 TRect RestoredBounds(const TRect& stored, const TRect& workArea, const std::vector<TRect>& screens,
                      int leastWidth = 0, int leastHeight = 0);
 
+// A window's bounds as the settings keep them: fitted into the screen that
+// holds most of r, or, where r lies on none, made no larger than the work
+// area, so that no size stored exceeds a screen whatever the window had.
+TRect BoundsToStore(const TRect& r, const TRect& workArea, const std::vector<TRect>& screens);
+
 // Room the coordinate labels take above and left of the board panel, and
 // the least free margin around board and labels together.
 inline constexpr int CoordinateBand = 23;

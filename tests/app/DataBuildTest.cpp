@@ -50,7 +50,7 @@ void WriteSkin(const fs::path& dir, const std::string& key, const std::string& n
     fs::create_directories(f);
     WriteFile(f / "skin.ini", "name=" + name + "\nfactor=85\nanimation=" + (frames ? "1" : "0") +
                                   "\nshadows=" + (shadows ? "1" : "0") + "\n");
-    WriteFile(f / "style.qss", "QWidget { background: #204020; } /* " + key + " */\n");
+    WriteFile(f / "style.qss", "QWidget { background: #204020; } #SkinFrame { qproperty-borderWidth: 4; } /* " + key + " */\n");
     QImage board(80, 80, QImage::Format_RGB32);
     board.fill(QColor(20, 120, 40));
     for (const char* b : {"board_8x8.jpg", "board_10x10.jpg", "board_octagon.jpg"}) SaveImage(board, f / b, "JPG");
@@ -218,6 +218,11 @@ TEST_F(DataBuild, RejectsBrokenSkinFolders)
         {"frame border out of range",
          [](const fs::path& f) { WriteFile(f / "style.qss", "#SkinFrame { qproperty-borderWidth: 40; }\n"); },
          "style.qss: qproperty-borderWidth is 40; it must be a whole number from 2 to 16"},
+        {"sheet without a frame size",
+         [](const fs::path& f) { WriteFile(f / "style.qss", "QWidget { background: #204020; }\n"); },
+         "style.qss: its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight"},
+        {"empty sheet", [](const fs::path& f) { WriteFile(f / "style.qss", "/* nothing yet */\n"); },
+         "style.qss: its style sheet is empty"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Damage);

@@ -169,3 +169,44 @@ TEST(DataRules, FrameSizesOfAStyleSheet)
         }
     }
 }
+
+// A skin's sheet must hold more than comments and blanks and set a frame
+// size: an empty sheet or text that Qt merely parses left the program
+// unskinned, or kept the old sheet for the session and stored the new one.
+TEST(DataRules, SkinStyleSheetSetsTheFrame)
+{
+    const struct {
+        const char* Sheet;
+        int FrameSizes;
+    } counted[] = {
+        {"QLabel { color: red; }", 0},
+        {"#SkinFrame { qproperty-borderWidth: 4; }", 1},
+        {"#SkinFrame { qproperty-borderWidth: 4; qproperty-captionHeight: 24; } QLabel { color: red; }", 2},
+        {"/* #SkinFrame { qproperty-borderWidth: 4; } */", 0},
+    };
+    for (const auto& c : counted) EXPECT_EQ(CheckFrameSizes(c.Sheet), c.FrameSizes) << c.Sheet;
+
+    for (const char* sheet : {"#SkinFrame { qproperty-captionHeight: 24; }",
+                              "/* the frame */ #SkinFrame { qproperty-borderWidth: 6 } QLabel { color: red; }"})
+        EXPECT_NO_THROW(CheckSkinStyleSheet(sheet)) << sheet;
+    const struct {
+        const char* Sheet;
+        const char* Message;
+    } refused[] = {
+        {"", "its style sheet is empty"},
+        {" \n\t/* nothing */ /**/ ", "its style sheet is empty"},
+        {"QLabel { color: red; }",
+         "its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight of the frame: it is no skin "
+         "of this program"},
+        {"\x9a\x01#@ qproperty-borderWidth: 4", "its style sheet sets neither"},
+        {"#SkinFrame { qproperty-borderWidth: 40; }", "qproperty-borderWidth is 40; it must be a whole number from 2 to 16"},
+    };
+    for (const auto& r : refused) {
+        try {
+            CheckSkinStyleSheet(r.Sheet);
+            ADD_FAILURE() << "accepted " << r.Sheet;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(r.Message, 0), 0u) << e.what();
+        }
+    }
+}

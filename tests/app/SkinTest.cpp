@@ -25,6 +25,9 @@ using kelvaris::test::TDataDir;
 
 namespace {
 
+// What makes a sheet a skin's: it styles the frame.
+const std::string Frame = " #SkinFrame { qproperty-borderWidth: 4; }";
+
 // Makes skin 1 (and 2) hold the given SKIN blobs, whatever the build shipped.
 void SetSkinBlob(const TDataDir& data, int id, const std::string& hexBlob)
 {
@@ -52,13 +55,13 @@ QColor LabelColour()
 
 TEST_F(ProgramSkin, StoredStyleSheetRestylesTheApplication)
 {
-    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; } /* Ξύλο */")));
-    SetSkinBlob(Data, 2, Hex(CompressStyleSheet("QLabel { color: #654321; }")));
+    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; } /* Ξύλο */" + Frame)));
+    SetSkinBlob(Data, 2, Hex(CompressStyleSheet("QLabel { color: #654321; }" + Frame)));
     TMainData md;
     md.SetField("SKIN_ID", 1);
     TGlobalModule gm(md);
     EXPECT_EQ(GlobalModule, &gm);
-    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8("QLabel { color: #123456; } /* Ξύλο */"));
+    EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8("QLabel { color: #123456; } /* Ξύλο */" + Frame));
     EXPECT_EQ(LabelColour(), QColor("#123456"));
 
     md.SetField("SKIN_ID", 2);
@@ -67,15 +70,19 @@ TEST_F(ProgramSkin, StoredStyleSheetRestylesTheApplication)
     EXPECT_EQ(gm.ProgramStyleSheet(), qApp->styleSheet());
 }
 
+// A skin without a row leaves the style as it is; one whose SKIN holds no
+// sheet, or an empty one, is an error and leaves it as well: it kept the
+// old sheet for the session and was stored, and the next start was unskinned.
 TEST_F(ProgramSkin, EmptyOrMissingSkinLeavesTheStyle)
 {
     const struct {
         const char* Case;
         std::string Blob; // empty: no SKINS row at all
+        const char* Message; // empty: no error
     } cases[] = {
-        {"empty blob", "''"},
-        {"compressed empty sheet", "x'" + Hex(CompressStyleSheet("")) + "'"},
-        {"no skin row", ""},
+        {"empty blob", "''", "Skins.qdb: skin 1: its SKIN holds no style sheet"},
+        {"compressed empty sheet", "x'" + Hex(CompressStyleSheet("")) + "'", "Skins.qdb: skin 1: its style sheet is empty"},
+        {"no skin row", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
@@ -88,6 +95,13 @@ TEST_F(ProgramSkin, EmptyOrMissingSkinLeavesTheStyle)
         TGlobalModule gm(md);
         EXPECT_EQ(qApp->styleSheet(), Before);
         EXPECT_TRUE(gm.ProgramStyleSheet().isEmpty());
+        try {
+            gm.LoadProgramSkin();
+            EXPECT_STREQ(c.Message, "") << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+        EXPECT_EQ(qApp->styleSheet(), Before);
     }
 }
 
@@ -157,7 +171,7 @@ TEST_F(ProgramSkin, StoneFactorOutsideItsRangeIsRefused)
 // warnings, and the message handling in place before is whole afterwards.
 TEST_F(ProgramSkin, SheetQtCannotParseIsRefused)
 {
-    SetSkinBlob(Data, 1, Hex(CompressStyleSheet("QLabel { color: #123456; } QLabel { color: #654321; ")));
+    SetSkinBlob(Data, 1, Hex(CompressStyleSheet(Frame + " QLabel { color: #123456; } QLabel { color: #654321; ")));
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = 1");
     static QStringList seen;
     const QtMessageHandler previous =

@@ -56,13 +56,14 @@ public:
         qInstallMessageHandler(Previous);
         Current = nullptr;
     }
-    // The warnings that tell of a skin gone wrong: sizes no widget can have,
-    // a sheet Qt dropped.
+    // The warnings that tell of a skin gone wrong: sizes no widget or font
+    // can have, a sheet Qt dropped.
     QStringList OfSkins() const
     {
         QStringList found;
         for (const QString& t : Texts)
-            if (t.contains("Negative sizes") || t.contains("stylesheet", Qt::CaseInsensitive)) found << t;
+            if (t.contains("Negative sizes") || t.contains("Pixel size") || t.contains("stylesheet", Qt::CaseInsensitive))
+                found << t;
         return found;
     }
 
@@ -99,6 +100,10 @@ protected:
         // The computer white, no animation, no analysis: clicks play at once.
         Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET ENGINE_ID = 2, SEARCH_ID = 1, SKIN_ID = 1, "
                                   "START_AS_BLACK = 0, ANIMATION = 0, ANALYSE_MODE = 0");
+        // A damaged row may hold the NULLs the shipped schema keeps out.
+        Data.Exec("Skins.qdb", "CREATE TABLE LOOSE_SKINS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), BOARD_SKIN_ID INTEGER, "
+                               "STONES_ID INTEGER, SKIN BLOB, FACTOR INTEGER); INSERT INTO LOOSE_SKINS SELECT * FROM SKINS; "
+                               "DROP TABLE SKINS; ALTER TABLE LOOSE_SKINS RENAME TO SKINS");
     }
     void DamageBoard(int skinId, const char* column)
     {
@@ -131,9 +136,11 @@ protected:
                                    "BOARD_8x8, BOARD_10x10, BOARD_OCTAGON FROM shipped.BOARD_SKINS WHERE ID = " +
                                    boards + ") WHERE ID = " + boards + "; DETACH DATABASE shipped");
     }
-    // Sheets that decompress and still cannot serve: absurd frame sizes, a
-    // frame or fonts that make the window larger than the screen, a sheet Qt
-    // cannot parse; with what their message names.
+    // Sheets that decompress and still cannot serve, added to the skin's
+    // own: absurd frame sizes, a sheet Qt cannot parse, and sheets with
+    // which a window or a part of one is larger than the screen, a part the
+    // window cannot do without has no room, text has no size to be read, or
+    // Qt warns of sizes no widget can have. With what their message names.
     struct TDamagedSheet {
         const char* Case;
         const char* Added;
@@ -146,7 +153,70 @@ protected:
          "skin 2: qproperty-borderWidth is 300;"},
         {"fonts beyond the screen", "QWidget { font-size: 400px; }", "skin 2: the main window needs at least "},
         {"a sheet Qt cannot parse", "QLabel { color: red; ", "skin 2: Qt cannot parse its style sheet"},
+        {"a board panel beyond the screen", "#spLabelPanel { min-width: 5000px; min-height: 5000px; }",
+         "skin 2: the main window"},
+        {"a board panel taller than the screen", "#spLabelPanel { min-height: 2000px; }", "skin 2: the main window"},
+        // Its own size fits; the window round it does not.
+        {"a board panel too tall for the window", "#spLabelPanel { min-height: 800px; }",
+         "skin 2: the main window needs at least "},
+        {"a board beyond the screen", "#BoardForm { min-width: 3000px; min-height: 3000px; }",
+         "needs at least 3000 x 3000 pixels, more than the 1600 x 900 of its screen"},
+        {"the board's panel beyond the screen", "#spPaintPanel { min-width: 3000px; min-height: 3000px; }",
+         "spPaintPanel needs at least 3000 x 3000 pixels, more than the 1600 x 900 of its screen"},
+        {"dialog fonts beyond the screen", "QDialog, QDialog * { font-size: 300px; }",
+         "skin 2: the about box needs at least "},
+        {"menu fonts beyond the screen", "QMenu { font-size: 300px; }",
+         "pixels high; it must be 6 to 48"},
+        {"fonts too small to read", "QWidget { font-size: 3px; }", "skin 2: the text of the main window is 3 pixels high"},
+        {"negative margins", "QWidget { margin: -5000px; }", "skin 2: the main window's "},
+        {"no tool bar", "QToolBar { max-height: 0px; }", "skin 2: the tool bar may be at most 5 pixels high"},
+        {"no Skins button", "#skinMenuSkins { max-width: 0px; max-height: 0px; }",
+         "skin 2: the Skins button may be at most"},
+        {"no board", "#BoardForm { max-width: 0px; max-height: 0px; }", "skin 2: the board may be at most 0 pixels"},
+        {"no menu bar", "QMenuBar { max-height: 0px; }", "skin 2: the menu bar may be at most"},
+        {"no caption bar", "#SkinCaptionBar { max-height: 0px; }", "skin 2: the caption bar may be at most"},
+        {"fonts of no size", "QWidget { font-size: 0px; }", "skin 2: Qt warns: QFont::setPixelSize: Pixel size <= 0"},
     };
+    // SKIN values that hold no skin: nothing, a sheet of nothing, and text
+    // that Qt happens to parse and that styles no frame.
+    struct TEmptySkin {
+        const char* Case;
+        std::string Value;
+        const char* Message;
+    };
+    static std::vector<TEmptySkin> EmptySkins()
+    {
+        std::string noise;
+        for (unsigned x = 1; noise.size() < 200;) {
+            x = x * 134775813u + 1;
+            noise += static_cast<char>(x >> 24);
+        }
+        return {
+            {"a NULL SKIN", "NULL", "skin 2: its SKIN holds no style sheet"},
+            {"a SKIN of 0 bytes", "x''", "skin 2: its SKIN holds no style sheet"},
+            {"an empty sheet", "x'" + Hex(CompressStyleSheet("")) + "'", "skin 2: its style sheet is empty"},
+            {"a sheet of comments", "x'" + Hex(CompressStyleSheet(" /* nothing */\n\t")) + "'",
+             "skin 2: its style sheet is empty"},
+            {"200 bytes of noise", "x'" + Hex(CompressStyleSheet(noise)) + "'",
+             "skin 2: its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight"},
+        };
+    }
+    // Every damage above done to skin 2, with what its message names.
+    struct TSheetCase {
+        std::string Case;
+        std::function<void()> Damage;
+        std::string Message;
+    };
+    std::vector<TSheetCase> SheetCases()
+    {
+        std::vector<TSheetCase> cases;
+        for (const TDamagedSheet& d : DamagedSheets)
+            cases.push_back({d.Case, [this, &d] { AddToStyleSheet(2, d.Added); }, d.Message});
+        for (const TEmptySkin& e : EmptySkins())
+            cases.push_back({e.Case, [this, v = e.Value] { Data.Exec("Skins.qdb", "UPDATE SKINS SET SKIN = " + v + " WHERE ID = 2"); },
+                             e.Message});
+        return cases;
+    }
     // A new window, shown and built: the messages its start gave.
     QStringList StartMessages()
     {
@@ -179,18 +249,17 @@ protected:
 TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 {
     struct TCase {
-        const char* Case;
+        std::string Case;
         int Stored;
         std::function<void()> Damage;
-        const char* Message;
+        std::string Message;
     };
     std::vector<TCase> cases = {
         {"no skin row", 99, [] {}, "no skin 99"},
         {"damaged board picture", 2, [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
         {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
     };
-    for (const TDamagedSheet& d : DamagedSheets)
-        cases.push_back({d.Case, 2, [this, &d] { AddToStyleSheet(2, d.Added); }, d.Message});
+    for (TSheetCase& d : SheetCases()) cases.push_back({d.Case, 2, std::move(d.Damage), d.Message});
     // The message waits for the window and its build: as in the program, the
     // evaluation's load keeps events running.
     TEarlyMessageWatch early(Window);
@@ -215,7 +284,7 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         EXPECT_LE(w.minimumSizeHint().height(), 900);
         ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
         EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb")) << shown[0].toStdString();
-        EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QString::fromStdString(c.Message))) << shown[0].toStdString();
         EXPECT_EQ(Setting("SKIN_ID"), "1");
         EXPECT_EQ(TickedSkin(w), 1);
         EXPECT_FALSE(Gm->ProgramStyleSheet().isEmpty());
@@ -227,8 +296,11 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         EXPECT_EQ(Setting("SKIN_ID"), "3");
         EXPECT_NE(w.BoardForm->BoardPicture, first);
         ExpectPlayableBoard(w, 8);
-        // The next start says nothing: the stored skin loads.
+        // The next start says nothing: the stored skin loads. No bounds
+        // larger than the screen were stored meanwhile.
         EndWindow();
+        EXPECT_LE(std::stoi(Setting("FORM_WIDTH")), 1600);
+        EXPECT_LE(std::stoi(Setting("FORM_HEIGHT")), 900);
         const QStringList again = StartMessages();
         EXPECT_TRUE(again.isEmpty()) << again.join("|").toStdString();
         EXPECT_EQ(TickedSkin(*Window), 3);
@@ -242,17 +314,11 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 // window's sizes stay, and the next start is as before.
 TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 {
-    struct TCase {
-        const char* Case;
-        std::function<void()> Damage;
-        const char* Message;
-    };
-    std::vector<TCase> cases = {
+    std::vector<TSheetCase> cases = {
         {"damaged board picture", [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
         {"damaged style sheet", [this] { DamageStyleSheet(2); }, "skin 2: The stored skin is damaged"},
     };
-    for (const TDamagedSheet& d : DamagedSheets)
-        cases.push_back({d.Case, [this, &d] { AddToStyleSheet(2, d.Added); }, d.Message});
+    for (TSheetCase& d : SheetCases()) cases.push_back(std::move(d));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Case);
         RestoreSkin(2);
@@ -267,7 +333,7 @@ TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
         QCoreApplication::processEvents();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown[0].startsWith("Exception : Skins.qdb: ")) << shown[0].toStdString();
-        EXPECT_TRUE(shown[0].contains(c.Message)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(QString::fromStdString(c.Message))) << shown[0].toStdString();
         EXPECT_TRUE(warnings.OfSkins().isEmpty()) << warnings.OfSkins().join("|").toStdString();
         EXPECT_EQ(Setting("SKIN_ID"), "1");
         EXPECT_EQ(TickedSkin(w), 1);
@@ -290,27 +356,92 @@ TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
     }
 }
 
+// Rolled up or maximised, the window's menus still work; a damaged sheet is
+// refused there as well, though the parts it would spoil are hidden or the
+// window already fills the screen, and the window stays as it was.
+TEST_F(FailedLoadTest, DamagedSheetIsRefusedWhileRolledUpOrMaximised)
+{
+    for (const bool rolled : {true, false}) {
+        for (const TDamagedSheet& d : DamagedSheets) {
+            SCOPED_TRACE(std::string(d.Case) + (rolled ? ", rolled up" : ", maximised"));
+            RestoreSkin(2);
+            AddToStyleSheet(2, d.Added);
+            TKelvarisForm& w = ShowWindow();
+            if (rolled) w.spKelvarisSkin->SetRolledUp(true);
+            else w.spKelvarisSkin->Maximize();
+            QCoreApplication::processEvents();
+            const QString sheet = qApp->styleSheet();
+            const QRect bounds = w.geometry();
+            const QStringList shown = CollectMessages([&] { SkinItem(w, 2)->trigger(); });
+            QCoreApplication::processEvents();
+            ASSERT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown[0].contains(d.Message)) << shown[0].toStdString();
+            EXPECT_EQ(Setting("SKIN_ID"), "1");
+            EXPECT_EQ(qApp->styleSheet(), sheet);
+            EXPECT_EQ(w.spKelvarisSkin->IsRolledUp(), rolled);
+            EXPECT_EQ(w.spKelvarisSkin->IsMaximized(), !rolled);
+            EXPECT_EQ(w.geometry(), bounds) << w.geometry().width() << "x" << w.geometry().height() << " from "
+                                            << bounds.width() << "x" << bounds.height();
+            if (rolled) {
+                EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
+                w.spKelvarisSkin->SetRolledUp(false);
+            } else {
+                w.spKelvarisSkin->Restore();
+            }
+            QCoreApplication::processEvents();
+            ExpectPlayableBoard(w, 8);
+            EndWindow();
+        }
+    }
+}
+
 // A switch to 10x10 whose board picture is damaged in the current skin
 // completes whole or not at all: the 8x8 game goes on where it was, engine,
 // board, tick and stored kind included, and another skin can be chosen.
-// Rolled up, the window's menus still work; a skin too large for the screen
-// is refused there as well, though the parts it would swell are hidden.
-TEST_F(FailedLoadTest, SkinTooLargeForTheScreenIsRefusedWhileRolledUp)
+// The skins the program ships pass every check, chosen in every state of
+// the window and stored for the start, without a message.
+TEST_F(FailedLoadTest, ShippedSkinsPassInEveryStateOfTheWindow)
 {
-    AddToStyleSheet(2, "QWidget { font-size: 400px; }");
+    std::vector<int> ids;
+    for (const auto& row : Data.Rows("Skins.qdb", "SELECT ID FROM SKINS ORDER BY ID")) ids.push_back(std::stoi(row[0]));
+    ASSERT_GE(ids.size(), 3u);
     TKelvarisForm& w = ShowWindow();
-    QCoreApplication::processEvents();
-    w.spKelvarisSkin->SetRolledUp(true);
-    const QString sheet = qApp->styleSheet();
-    const QStringList shown = CollectMessages([&] { SkinItem(w, 2)->trigger(); });
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("skin 2: the main window needs at least ")) << shown[0].toStdString();
-    EXPECT_EQ(Setting("SKIN_ID"), "1");
-    EXPECT_EQ(qApp->styleSheet(), sheet);
-    EXPECT_TRUE(w.spKelvarisSkin->IsRolledUp());
-    EXPECT_EQ(w.height(), w.spKelvarisSkin->RolledHeight());
-    w.spKelvarisSkin->SetRolledUp(false);
-    ExpectPlayableBoard(w, 8);
+    for (const char* state : {"normal", "rolled up", "maximised"}) {
+        if (state == std::string("rolled up")) w.spKelvarisSkin->SetRolledUp(true);
+        if (state == std::string("maximised")) w.spKelvarisSkin->Maximize();
+        for (const int id : ids) {
+            SCOPED_TRACE(std::string(state) + ", skin " + std::to_string(id));
+            const QStringList shown = CollectMessages([&] { SkinItem(w, id)->trigger(); });
+            EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+            EXPECT_EQ(Setting("SKIN_ID"), std::to_string(id));
+        }
+        w.spKelvarisSkin->SetRolledUp(false);
+        w.spKelvarisSkin->Restore();
+    }
+    EndWindow();
+    for (const int id : ids) {
+        SCOPED_TRACE("start with skin " + std::to_string(id));
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = " + std::to_string(id));
+        const QStringList shown = StartMessages();
+        EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+        EXPECT_EQ(TickedSkin(*Window), id);
+        EndWindow();
+    }
+}
+
+// A skin row without a name still has an item that can be told apart in
+// the Skins menu (it was an empty line), and its skin is used as any other.
+TEST_F(FailedLoadTest, SkinWithoutANameIsOfferedByItsNumber)
+{
+    const std::string shipped = Data.Value("Skins.qdb", "SELECT NAME FROM SKINS WHERE ID = 1");
+    Data.Exec("Skins.qdb", "UPDATE SKINS SET NAME = NULL WHERE ID = 2; UPDATE SKINS SET NAME = '  ' WHERE ID = 3");
+    TKelvarisForm& w = ShowWindow();
+    EXPECT_EQ(SkinItem(w, 1)->text().toStdString(), shipped);
+    EXPECT_EQ(SkinItem(w, 2)->text(), "Skin 2");
+    EXPECT_EQ(SkinItem(w, 3)->text(), "Skin 3");
+    SkinItem(w, 2)->trigger();
+    EXPECT_EQ(Setting("SKIN_ID"), "2");
+    EXPECT_EQ(TickedSkin(w), 2);
 }
 
 TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)

@@ -605,6 +605,34 @@ TEST_F(WindowTest, StoredBoundsBelowTheLeastSizeFitTheScreenAtIt)
     EXPECT_EQ(w.geometry(), QRect(472, foot - least, 656, least));
 }
 
+// Whatever size the window had at its end (grown past the screen, as a
+// skin could make it), the bounds stored fit the screen: they were stored
+// at every quit and met at every start.
+TEST_F(WindowTest, BoundsStoredAtTheEndFitTheScreen)
+{
+    const struct {
+        const char* Case;
+        QRect Window;
+        const char* Stored;
+    } cases[] = {
+        {"grown past the screen", QRect(472, 108, 5209, 5206), "0,0,1600,900"},
+        {"taller than the screen", QRect(472, 108, 656, 2206), "472,0,656,900"},
+        {"off the screen", QRect(-9000, 100, 3000, 700), "-9000,100,1600,700"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_MAXIMIZED = 0");
+        TKelvarisForm& w = ShowWindow();
+        w.setGeometry(c.Window);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.geometry(), c.Window);
+        EndWindow();
+        EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                      Setting("FORM_HEIGHT"),
+                  c.Stored);
+    }
+}
+
 TEST_F(WindowTest, MaximisedExitKeepsTheStoredBounds)
 {
     Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 50, FORM_WIDTH = 700, "

@@ -181,6 +181,26 @@ TEST(WindowGeometry, RestoredBoundsFitAtTheLeastSize)
     EXPECT_EQ(FittedBounds({3000, 0, 700, 600}, screens), (TRect{3000, 0, 700, 600}));
 }
 
+// What the end of the window stores never exceeds a screen: fitted into the
+// screen holding most of the window, or held to the work area's size where
+// the window lies on no screen (the next start then takes the defaults).
+TEST(WindowGeometry, BoundsToStoreFitAScreen)
+{
+    const TRect work{0, 30, 1600, 870};
+    const std::vector<TRect> two{{0, 30, 1600, 870}, {1600, 0, 1280, 1024}};
+    const struct {
+        const char* Case;
+        TRect Window, Expected;
+    } cases[] = {
+        {"inside its screen", {100, 80, 700, 600}, {100, 80, 700, 600}},
+        {"grown past the screen", {-300, 108, 2100, 5206}, {0, 30, 1600, 870}},
+        {"taller than the screen", {472, 108, 656, 2206}, {472, 30, 656, 870}},
+        {"mostly on the second screen", {1500, 100, 3000, 700}, {1600, 100, 1280, 700}},
+        {"off every screen", {-9000, 100, 3000, 2000}, {-9000, 100, 1600, 870}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoundsToStore(c.Window, work, two), c.Expected) << c.Case;
+}
+
 TEST(WindowGeometry, BoardAndLabelsCentredInTheirPanel)
 {
     // 400 x 430 free below a 20 px caption: s = 400 - 12 - 23 = 365, the
