@@ -476,7 +476,7 @@ TEST_F(WindowTest, NothingAnalysesUntilTheStartsMessageIsRead)
         answer.start();
         TKelvarisApplication::ShowsExceptions = true;
         ShowWindow();
-        QTest::qWaitFor([&] { return seen > 0; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen > 0; }, 5000));
         QTest::qWait(50);
         TKelvarisApplication::ShowsExceptions = false;
         answer.stop();

@@ -303,7 +303,7 @@ TEST_F(WindowDisplays, SmallestWindowKeepsPanelsAndFiguresReadable)
         // As the window system sizes it where no window manager keeps the
         // window's least size.
         w.windowHandle()->resize(400, 300);
-        QTest::qWaitFor([&] { return w.width() > 400 && w.height() > 300 && !w.LabelTimer->isActive(); }, 2000);
+        (void)QTest::qWaitFor([&] { return w.width() > 400 && w.height() > 300 && !w.LabelTimer->isActive(); }, 2000);
         EXPECT_GT(w.width(), 400);
         EXPECT_GT(w.height(), 300);
 

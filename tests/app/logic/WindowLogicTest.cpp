@@ -230,7 +230,7 @@ TEST(WindowGeometry, BoardAndLabelsCentredInTheirPanel)
 // size, one pixel less a smaller one.
 TEST(WindowGeometry, LeastAreaForABoardOfGivenCells)
 {
-    for (const auto [n, cell] : {std::pair{8, 34}, std::pair{10, 34}, std::pair{10, 20}}) {
+    for (const auto& [n, cell] : {std::pair{8, 34}, std::pair{10, 34}, std::pair{10, 20}}) {
         const int side = BoardAreaSide(n, cell);
         EXPECT_EQ(BoardPanelBounds({0, 0, side, side + 40}).Width, n * cell) << n << " x " << cell;
         EXPECT_LT(BoardPanelBounds({0, 0, side - 1, side}).Width, n * cell) << n << " x " << cell;
