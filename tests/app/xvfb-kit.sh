@@ -36,11 +36,12 @@ rows = c.execute(sys.argv[2]).fetchall()
 c.commit()
 print("\n".join(",".join(str(v) for v in r) for r in rows))' "$work/Kelvaris.qdb" "$1"; }
 
-# xvfb_session <command>...: runs it on a 1600 x 900 Xvfb; fails with the
+# xvfb_session <command>...: runs it on a 1600 x 900 Xvfb, the first free
+# server number from KELVARIS_XVFB_SERVER (99 without it); fails with the
 # server's log when it fails. The server does not reset when its last client
 # goes: a program started again at once found it closed meanwhile.
 xvfb_session() {
-  xvfb-run -a -e "$work/xvfb.log" -s "-screen 0 1600x900x24 -noreset" "$@" || {
+  xvfb-run -a -n "${KELVARIS_XVFB_SERVER:-99}" -e "$work/xvfb.log" -s "-screen 0 1600x900x24 -noreset" "$@" || {
     local status=$?
     echo "FAIL: the session under Xvfb ended with $status"
     cat "$work/xvfb.log" 2>/dev/null || true

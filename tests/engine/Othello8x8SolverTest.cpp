@@ -372,6 +372,8 @@ TEST(Othello8x8Solver, StableDiscsEqualThePlainRule)
     std::mt19937_64 rng(5);
     TPlainEngine game(8);
     std::mt19937 gameRng(6);
+    // One engine for every position: a hash table per position costs minutes under AddressSanitizer.
+    T8x8TestEngine e;
     for (int i = 0; i < 3000; ++i) {
         uint64_t occ = ~uint64_t{0};
         for (int k = static_cast<int>(rng() % 12); k > 0; --k) occ &= ~(uint64_t{1} << (rng() % 64));
@@ -379,7 +381,6 @@ TEST(Othello8x8Solver, StableDiscsEqualThePlainRule)
         if (i % 3 == 2) {
             Position p;
             if (!RandomGamePosition(game, gameRng, static_cast<int>(gameRng() % 40), p)) continue;
-            T8x8TestEngine e;
             e.SetPosition(p.Board, p.Side);
             e.BuildBitboards();
             occ = e.OwnBits | e.OppBits;

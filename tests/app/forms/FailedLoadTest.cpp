@@ -241,12 +241,20 @@ protected:
     }
 };
 
+// The long tables of damaged sheets, each run in parts side by side: part
+// p takes the cases whose place in the table leaves p over by the parts.
+constexpr int SheetTableParts = 4;
+class FailedSheetTable : public FailedLoadTest, public ::testing::WithParamInterface<int> {
+protected:
+    bool Mine(size_t place) const { return static_cast<int>(place % SheetTableParts) == GetParam(); }
+};
+
 // A stored skin that does not load (no row, a damaged board picture, a
 // damaged style sheet, one of the damaged sheets) is reported once, and the
 // window starts with the first skin that loads, stored as the one shown, in
 // its screen. Any skin chosen afterwards loads as usual; the old program
 // crashed there.
-TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
+TEST_P(FailedSheetTable, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 {
     struct TCase {
         std::string Case;
@@ -267,7 +275,9 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
     struct TPumpOff {
         ~TPumpOff() { SetMessagePump(nullptr); }
     } pumpOff;
-    for (const auto& c : cases) {
+    for (size_t place = 0; place < cases.size(); ++place) {
+        if (!Mine(place)) continue;
+        const auto& c = cases[place];
         SCOPED_TRACE(c.Case);
         RestoreSkin(2);
         c.Damage();
@@ -312,14 +322,16 @@ TEST_F(FailedLoadTest, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
 // Choosing a skin that does not load gives its message and changes
 // nothing: the setting, the tick, the style sheet, the board and the
 // window's sizes stay, and the next start is as before.
-TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
+TEST_P(FailedSheetTable, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 {
     std::vector<TSheetCase> cases = {
         {"damaged board picture", [this] { DamageBoard(2, "BOARD_8x8"); }, "skin 2 board 8x8"},
         {"damaged style sheet", [this] { DamageStyleSheet(2); }, "skin 2: The stored skin is damaged"},
     };
     for (TSheetCase& d : SheetCases()) cases.push_back(std::move(d));
-    for (const auto& c : cases) {
+    for (size_t place = 0; place < cases.size(); ++place) {
+        if (!Mine(place)) continue;
+        const auto& c = cases[place];
         SCOPED_TRACE(c.Case);
         RestoreSkin(2);
         c.Damage();
@@ -359,10 +371,12 @@ TEST_F(FailedLoadTest, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
 // Rolled up or maximised, the window's menus still work; a damaged sheet is
 // refused there as well, though the parts it would spoil are hidden or the
 // window already fills the screen, and the window stays as it was.
-TEST_F(FailedLoadTest, DamagedSheetIsRefusedWhileRolledUpOrMaximised)
+TEST_P(FailedSheetTable, DamagedSheetIsRefusedWhileRolledUpOrMaximised)
 {
+    size_t place = 0;
     for (const bool rolled : {true, false}) {
         for (const TDamagedSheet& d : DamagedSheets) {
+            if (!Mine(place++)) continue;
             SCOPED_TRACE(std::string(d.Case) + (rolled ? ", rolled up" : ", maximised"));
             RestoreSkin(2);
             AddToStyleSheet(2, d.Added);
@@ -394,6 +408,8 @@ TEST_F(FailedLoadTest, DamagedSheetIsRefusedWhileRolledUpOrMaximised)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, FailedSheetTable, ::testing::Range(0, SheetTableParts));
 
 // A switch to 10x10 whose board picture is damaged in the current skin
 // completes whole or not at all: the 8x8 game goes on where it was, engine,
