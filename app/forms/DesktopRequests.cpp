@@ -120,6 +120,19 @@ bool DesktopIconify(QWindow* window)
     return true;
 }
 
+void DesktopDropFillingState(QWindow* window)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c || !Managed(c, id)) return;
+    constexpr uint32_t Remove = 0, Application = 1;
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), full = Atom(c, "_NET_WM_STATE_FULLSCREEN"),
+                     horizontal = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+                     vertical = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+    SendToDesktop(c, id, state, {Remove, full, 0, Application, 0});
+    SendToDesktop(c, id, state, {Remove, horizontal, vertical, Application, 0});
+}
+
 void ForgetFillingStateIfUnmanaged(QWindow* window)
 {
     xcb_window_t id = 0;

@@ -22,6 +22,11 @@ bool DesktopMoveResize(QWindow* window, QPoint pressAt, unsigned edges);
 // manages the window.
 bool DesktopIconify(QWindow* window);
 
+// Asks the desktop that manages the window to take full screen away, then
+// maximised: a desktop that keeps a maximise beneath full screen brings it
+// back when full screen goes, and takes no word on it before.
+void DesktopDropFillingState(QWindow* window);
+
 // Where no desktop manages the window, its _NET_WM_STATE is the program's
 // to keep: full screen and maximised are taken out of it.
 void ForgetFillingStateIfUnmanaged(QWindow* window);

@@ -200,12 +200,20 @@ void TSkinFrame::UpdateStateShown()
 
 void TSkinFrame::SetFormState(Qt::WindowStates states)
 {
+    const bool drop = !(states & FillingStates);
+    if (drop) {
+        // Until the desktop reports them gone, what it reports on the way
+        // out is no maximise of its own.
+        if (ReportedFilling) Unfilling = true;
+        // Before Qt's own requests, which the desktop then finds done.
+        DesktopDropFillingState(Form->windowHandle());
+    }
     ChangingState = true;
     Form->setWindowState(states);
     ChangingState = false;
     // Qt tells a state change of a shown window only to a desktop; with none
     // there, the state it wrote at the first show would stay.
-    if (!(states & FillingStates)) ForgetFillingStateIfUnmanaged(Form->windowHandle());
+    if (drop) ForgetFillingStateIfUnmanaged(Form->windowHandle());
 }
 
 void TSkinFrame::Maximize()
@@ -219,12 +227,11 @@ void TSkinFrame::Maximize()
 void TSkinFrame::EnterMaximized()
 {
     Maximized = true;
-    FullScreenSeen = false;
+    FullScreenSeen = MaximizedSeen = Unfilling = false;
     // Full screen is how a managed desktop lets a window cover its panels
-    // too. Asked alone: a desktop would take two states away one at a time,
-    // and the one left between would read as a new maximise.
-    const Qt::WindowStates states =
-        (Form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | Qt::WindowFullScreen;
+    // too. A maximise of the desktop's own stays beside it, so that the
+    // desktop's own restore is there to take it away.
+    const Qt::WindowStates states = (Form->windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen;
     // Sized first, for a bare X server where no one answers the state; the
     // state comes after, as Qt drops it from a window whose geometry it is
     // then asked to change, and the desktop would soon take it away.
@@ -237,7 +244,7 @@ void TSkinFrame::Restore()
 {
     if (!Maximized) return;
     Maximized = false;
-    FullScreenSeen = false;
+    FullScreenSeen = MaximizedSeen = false;
     if (Rolled) SetRolledUp(false);
     SetFormState(Form->windowState() & ~FillingStates);
     if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
@@ -246,7 +253,7 @@ void TSkinFrame::Restore()
 
 void TSkinFrame::LeaveFullScreen()
 {
-    FullScreenSeen = false;
+    FullScreenSeen = MaximizedSeen = false;
     SetFormState(Form->windowState() & ~FillingStates);
 }
 
@@ -341,16 +348,19 @@ void TSkinFrame::WatchDesktopState()
 void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
 {
     // Only the desktop's answers come here, whatever the widget's state.
-    // It reports full screen some time after it was asked for; only once
-    // it had it does its absence mean the desktop restored the window.
-    if (!Maximized || Rolled) return;
-    if (states & Qt::WindowFullScreen) {
-        FullScreenSeen = true;
-    } else if (FullScreenSeen && !(states & Qt::WindowMinimized)) {
+    // It reports a state some time after it was asked for; only once it had
+    // it does its absence mean the desktop restored the window. Its own
+    // restore takes its maximise away and leaves the full screen, which
+    // goes with it.
+    if (!Maximized || Rolled || (states & Qt::WindowMinimized)) return;
+    const bool full = states & Qt::WindowFullScreen, maximized = states & Qt::WindowMaximized;
+    FullScreenSeen = FullScreenSeen || full;
+    MaximizedSeen = MaximizedSeen || (full && maximized);
+    if ((FullScreenSeen && !full) || (MaximizedSeen && !maximized)) {
         Maximized = false;
-        FullScreenSeen = false;
-        // The desktop puts it back where it stood when full screen was
-        // asked for, which the frame had made the whole screen already.
+        LeaveFullScreen();
+        // The desktop puts it back where it stood when the state was asked
+        // for, which the frame had made the whole screen already.
         if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
         UpdateStateShown();
     }
@@ -389,8 +399,11 @@ QRect TSkinFrame::BoundsBeforeDesktopFill() const
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
-        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            ReportedFilling = Watched->windowStates() & FillingStates;
+            if (!ReportedFilling) Unfilling = false;
             DesktopStateChanged(Watched->windowStates());
+        }
         return false;
     }
     if (auto* menu = qobject_cast<QMenu*>(watched)) {
@@ -429,7 +442,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         // Maximised or made full screen by the desktop or a caller: the
         // whole screen, as the frame's own maximise, once this change is
         // through. Full screen is that already.
-        if (!ChangingState && !Maximized && (Form->windowState() & FillingStates)) {
+        if (!ChangingState && !Maximized && !Unfilling && (Form->windowState() & FillingStates)) {
             const bool full = Form->windowState() & Qt::WindowFullScreen;
             Maximized = true;
             FullScreenSeen = full;

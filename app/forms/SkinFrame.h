@@ -121,7 +121,10 @@ private:
     bool Maximized = false;
     bool Rolled = false;
     bool ChangingState = false;
-    bool FullScreenSeen = false; // the desktop has reported the full screen asked for
+    bool FullScreenSeen = false;      // the desktop has reported the full screen asked for
+    bool MaximizedSeen = false;       // and its own maximise beside it
+    Qt::WindowStates ReportedFilling; // full screen and maximised in the desktop's latest report
+    bool Unfilling = false;           // those asked away, and not yet reported gone
     bool Relaying = false;
     QRect LastNormal;  // the latest bounds neither maximised nor rolled up
     QRect LastSmaller; // the latest such bounds smaller than the work area

@@ -24,8 +24,10 @@
 # click on the caption, the system menu, the desktop's own maximise, a start
 # with the window stored maximised) gives the desktop's full-screen state,
 # still there two seconds later (one under icewm, to keep its run short),
-# over the whole screen; every way out gives the bounds back, also after the
-# desktop's own maximise, which sizes the window to the work area first; the
+# over the whole screen; every way out gives the bounds back with no full
+# screen nor maximise left, also after the desktop's own maximise, which
+# sizes the window to the work area first, and under icewm its own restore
+# (the maximise taken away, and its Alt+F5 after its Alt+F10) ends it; the
 # desktop's own full screen shows as maximised, so that one restore
 # restores; the minimise button and the system menu iconify the window,
 # normal or maximised, and back it is as it was; a drag on the caption or a
@@ -491,10 +493,13 @@ def wm_run():
         if geometry(window) != full:
             fail("%s: the window covers %s, not the screen" % (way, geometry(window)))
 
+    def filling():
+        return re.findall(r"_NET_WM_STATE_(FULLSCREEN|MAXIMIZED_\w+)", net_state(window))
+
     def restored(way, at=bounds):
-        until(lambda: "_NET_WM_STATE_FULLSCREEN" not in net_state(window) and geometry(window) == at)
-        if "_NET_WM_STATE_FULLSCREEN" in net_state(window):
-            fail("%s: the desktop still has the window full screen" % way)
+        until(lambda: not filling() and geometry(window) == at)
+        if filling():
+            fail("%s: the desktop still has the window %s" % (way, ", ".join(filling())))
         if geometry(window) != at:
             fail("%s: the window stands at %s, not at %s" % (way, geometry(window), at))
 
@@ -533,12 +538,20 @@ def wm_run():
     press_twice(top.middle, top.y); restored("second double click")
     system_menu_item(bounds, look, "x"); maximised("system menu, Maximize")
     system_menu_item(full, look, "r"); restored("system menu, Restore")
-    # The desktop's own maximise, then each way out.
-    for way, out in (("the restore button", lambda: press(top.maximise, top.y)),
-                     ("a double click", lambda: press_twice(top.middle, top.y)),
-                     ("the system menu", lambda: system_menu_item(full, look, "r")),
-                     ("the desktop's restore", lambda: desktop_state("remove,fullscreen"))):
-        desktop_state("add,maximized_vert,maximized_horz")
+    # The desktop's own maximise, then each way out. Its own restore takes
+    # its maximise away; openbox keeps that frozen under full screen, and
+    # its menu offers no restore there.
+    desktop_maximise = lambda: desktop_state("add,maximized_vert,maximized_horz")
+    ways = [("the restore button", desktop_maximise, lambda: press(top.maximise, top.y)),
+            ("a double click", desktop_maximise, lambda: press_twice(top.middle, top.y)),
+            ("the system menu", desktop_maximise, lambda: system_menu_item(full, look, "r")),
+            ("the desktop's end of full screen", desktop_maximise, lambda: desktop_state("remove,fullscreen"))]
+    if mode == "icewm":
+        ways += [("the desktop's restore", desktop_maximise,
+                  lambda: desktop_state("remove,maximized_vert,maximized_horz")),
+                 ("icewm's restore key", lambda: xdo("key", "alt+F10"), lambda: xdo("key", "alt+F5"))]
+    for way, into, out in ways:
+        into()
         maximised("the desktop's maximise before %s" % way, 0.5)
         out()
         restored("%s after the desktop's maximise" % way)

@@ -240,6 +240,60 @@ TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
               "100,30,600,560,1");
 }
 
+// After the desktop's own maximise, the desktop's own ways out, as its
+// reports reach the window: its restore takes the maximise away and leaves
+// the full screen the frame had added, its end of full screen leaves the
+// maximise, or both go at once. Each gives back the bounds from before with
+// no filling state left, and the frame shows the window normal.
+TEST_F(WindowTest, DesktopsOwnRestoreAfterItsMaximiseGivesTheBoundsBack)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 30, FORM_WIDTH = 600, "
+                              "FORM_HEIGHT = 560, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TSkinFrame* frame = w.spKelvarisSkin;
+    QWindow* window = w.windowHandle();
+    const QRect bounds(100, 30, 600, 560);
+    const QRect screen = w.screen()->geometry(), area = w.screen()->availableGeometry();
+    ASSERT_EQ(w.geometry(), bounds);
+    constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const struct {
+        const char* Way;
+        Qt::WindowStates Left;
+    } outs[] = {
+        {"its restore", Qt::WindowFullScreen},
+        {"its end of full screen", Qt::WindowMaximized},
+        {"both at once", Qt::WindowNoState},
+    };
+    for (const auto& out : outs) {
+        SCOPED_TRACE(out.Way);
+        w.resize(area.size());
+        w.move(area.topLeft());
+        w.setWindowState(Qt::WindowMaximized);
+        QTest::qWait(20);
+        ASSERT_TRUE(frame->IsMaximized());
+        ASSERT_EQ(w.geometry(), screen);
+        // The platform reports the change as the desktop's.
+        window->setWindowStates(out.Left);
+        QTest::qWait(20);
+        EXPECT_FALSE(frame->IsMaximized());
+        EXPECT_FALSE(frame->CaptionBar->MaximizeButton->Alternate());
+        EXPECT_FALSE(w.windowState() & filling);
+        EXPECT_FALSE(window->windowStates() & filling);
+        EXPECT_EQ(w.geometry(), bounds);
+    }
+    // Nothing left over holds back the next maximise of either.
+    ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+    EXPECT_TRUE(frame->IsMaximized());
+    EXPECT_EQ(w.geometry(), screen);
+    ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+    EXPECT_EQ(w.geometry(), bounds);
+    w.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(20);
+    EXPECT_TRUE(frame->IsMaximized());
+    EXPECT_EQ(w.geometry(), screen);
+}
+
 // Rolled up, the window's shortcuts and its menus' keys still work: the
 // actions live in the menu bar, which a rolled-up window keeps.
 TEST_F(WindowTest, ShortcutsWorkWhileRolledUp)
