@@ -133,6 +133,17 @@ void DesktopDropFillingState(QWindow* window)
     SendToDesktop(c, id, state, {Remove, horizontal, vertical, Application, 0});
 }
 
+bool DesktopHoldsFillingState(QWindow* window)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c || !Managed(c, id)) return false;
+    const std::vector<xcb_atom_t> states = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
+    for (const char* name : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"})
+        if (std::find(states.begin(), states.end(), Atom(c, name)) != states.end()) return true;
+    return false;
+}
+
 void ForgetFillingStateIfUnmanaged(QWindow* window)
 {
     xcb_window_t id = 0;
