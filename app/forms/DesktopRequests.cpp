@@ -75,6 +75,18 @@ void SendToDesktop(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, co
     xcb_flush(c);
 }
 
+// The states with which a window fills the screen or the work area.
+struct TFillingAtoms {
+    xcb_atom_t Full, Horizontal, Vertical;
+    bool Holds(xcb_atom_t a) const { return a == Full || a == Horizontal || a == Vertical; }
+};
+
+TFillingAtoms FillingAtoms(xcb_connection_t* c)
+{
+    return {Atom(c, "_NET_WM_STATE_FULLSCREEN"), Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
+            Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")};
+}
+
 // _NET_WM_MOVERESIZE's direction for a drag of these edges.
 uint32_t Direction(unsigned edges)
 {
@@ -126,11 +138,10 @@ void DesktopDropFillingState(QWindow* window)
     xcb_connection_t* c = X11(window, id);
     if (!c || !Managed(c, id)) return;
     constexpr uint32_t Remove = 0, Application = 1;
-    const xcb_atom_t state = Atom(c, "_NET_WM_STATE"), full = Atom(c, "_NET_WM_STATE_FULLSCREEN"),
-                     horizontal = Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                     vertical = Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
-    SendToDesktop(c, id, state, {Remove, full, 0, Application, 0});
-    SendToDesktop(c, id, state, {Remove, horizontal, vertical, Application, 0});
+    const xcb_atom_t state = Atom(c, "_NET_WM_STATE");
+    const TFillingAtoms filling = FillingAtoms(c);
+    SendToDesktop(c, id, state, {Remove, filling.Full, 0, Application, 0});
+    SendToDesktop(c, id, state, {Remove, filling.Horizontal, filling.Vertical, Application, 0});
 }
 
 bool DesktopHoldsFillingState(QWindow* window)
@@ -139,9 +150,8 @@ bool DesktopHoldsFillingState(QWindow* window)
     xcb_connection_t* c = X11(window, id);
     if (!c || !Managed(c, id)) return false;
     const std::vector<xcb_atom_t> states = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
-    for (const char* name : {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"})
-        if (std::find(states.begin(), states.end(), Atom(c, name)) != states.end()) return true;
-    return false;
+    const TFillingAtoms filling = FillingAtoms(c);
+    return std::any_of(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
 }
 
 void ForgetFillingStateIfUnmanaged(QWindow* window)
@@ -150,12 +160,10 @@ void ForgetFillingStateIfUnmanaged(QWindow* window)
     xcb_connection_t* c = X11(window, id);
     if (!c || Managed(c, id)) return;
     const xcb_atom_t property = Atom(c, "_NET_WM_STATE");
-    const xcb_atom_t filling[] = {Atom(c, "_NET_WM_STATE_FULLSCREEN"), Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                                  Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")};
+    const TFillingAtoms filling = FillingAtoms(c);
     std::vector<xcb_atom_t> states = AtomList(c, id, property);
-    const auto kept = std::remove_if(states.begin(), states.end(), [&filling](xcb_atom_t a) {
-        return std::find(std::begin(filling), std::end(filling), a) != std::end(filling);
-    });
+    const auto kept =
+        std::remove_if(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
     if (kept == states.end()) return;
     states.erase(kept, states.end());
     if (states.empty())

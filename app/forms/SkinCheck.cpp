@@ -109,18 +109,17 @@ void CheckPartShows(const QWidget& part, const QString& name, const QWidget& for
     for (const QWidget* w = &part; w && w != &form; w = w->parentWidget()) {
         const QString who = w == &part ? name : NameOf(*w);
         const QString whose = w == &part ? QString("it") : name;
-        if (w->maximumHeight() < need.height())
-            Fault(QString("%1 may be at most %2 pixels high, less than the %3 %4 needs")
-                      .arg(who)
-                      .arg(w->maximumHeight())
-                      .arg(need.height())
-                      .arg(whose));
-        if (w->maximumWidth() < need.width())
-            Fault(QString("%1 may be at most %2 pixels wide, less than the %3 %4 needs")
-                      .arg(who)
-                      .arg(w->maximumWidth())
-                      .arg(need.width())
-                      .arg(whose));
+        const auto atMost = [&](int most, int needed, const char* along) {
+            if (most < needed)
+                Fault(QString("%1 may be at most %2 pixels %3, less than the %4 %5 needs")
+                          .arg(who)
+                          .arg(most)
+                          .arg(along)
+                          .arg(needed)
+                          .arg(whose));
+        };
+        atMost(w->maximumHeight(), need.height(), "high");
+        atMost(w->maximumWidth(), need.width(), "wide");
     }
     if (!laidOut) return;
     const QSizePolicy policy = part.sizePolicy();
