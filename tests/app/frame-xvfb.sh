@@ -551,6 +551,8 @@ def wm_run():
                   lambda: desktop_state("remove,maximized_vert,maximized_horz")),
                  ("icewm's restore key", lambda: xdo("key", "alt+F10"), lambda: xdo("key", "alt+F5"))]
     for way, into, out in ways:
+        # As a person would: not within a fraction of a second of the last restore.
+        settle()
         into()
         maximised("the desktop's maximise before %s" % way, 0.5)
         out()
