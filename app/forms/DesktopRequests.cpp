@@ -144,16 +144,6 @@ void DesktopDropFillingState(QWindow* window)
     SendToDesktop(c, id, state, {Remove, filling.Horizontal, filling.Vertical, Application, 0});
 }
 
-bool DesktopHoldsFillingState(QWindow* window)
-{
-    xcb_window_t id = 0;
-    xcb_connection_t* c = X11(window, id);
-    if (!c || !Managed(c, id)) return false;
-    const std::vector<xcb_atom_t> states = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
-    const TFillingAtoms filling = FillingAtoms(c);
-    return std::any_of(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
-}
-
 void ForgetFillingStateIfUnmanaged(QWindow* window)
 {
     xcb_window_t id = 0;

@@ -27,11 +27,6 @@ bool DesktopIconify(QWindow* window);
 // back when full screen goes, and takes no word on it before.
 void DesktopDropFillingState(QWindow* window);
 
-// Whether the desktop that manages the window holds it full screen or
-// maximised now, read from the X server and not from what Qt last heard.
-// False off X11 and where no desktop manages the window.
-bool DesktopHoldsFillingState(QWindow* window);
-
 // Where no desktop manages the window, its _NET_WM_STATE is the program's
 // to keep: full screen and maximised are taken out of it.
 void ForgetFillingStateIfUnmanaged(QWindow* window);

@@ -396,20 +396,6 @@ QRect TSkinFrame::BoundsBeforeDesktopFill() const
     return LastNormal;
 }
 
-void TSkinFrame::TakeOutsideFill()
-{
-    const bool full = Form->windowState() & Qt::WindowFullScreen;
-    Maximized = true;
-    FullScreenSeen = full;
-    RestoreBounds = BoundsBeforeDesktopFill();
-    QTimer::singleShot(0, this, [this, full] {
-        if (!Maximized) return;
-        if (Rolled) SetRolledUp(false);
-        else if (!full) EnterMaximized();
-    });
-    UpdateStateShown();
-}
-
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
@@ -456,20 +442,17 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         // Maximised or made full screen by the desktop or a caller: the
         // whole screen, as the frame's own maximise, once this change is
         // through. Full screen is that already.
-        if (!ChangingState && !Maximized && (Form->windowState() & FillingStates)) {
-            if (!Unfilling) {
-                TakeOutsideFill();
-            } else {
-                // Qt reads the desktop's state when it gets to the report: a
-                // maximise asked right after a restore can hide the report
-                // that the restore was through. Asked again a little later,
-                // the desktop's state is the truth.
-                QTimer::singleShot(300, this, [this] {
-                    if (!Unfilling || Maximized || !DesktopHoldsFillingState(Form->windowHandle())) return;
-                    Unfilling = false;
-                    if (Form->windowState() & FillingStates) TakeOutsideFill();
-                });
-            }
+        if (!ChangingState && !Maximized && !Unfilling && (Form->windowState() & FillingStates)) {
+            const bool full = Form->windowState() & Qt::WindowFullScreen;
+            Maximized = true;
+            FullScreenSeen = full;
+            RestoreBounds = BoundsBeforeDesktopFill();
+            QTimer::singleShot(0, this, [this, full] {
+                if (!Maximized) return;
+                if (Rolled) SetRolledUp(false);
+                else if (!full) EnterMaximized();
+            });
+            UpdateStateShown();
         }
         break;
     default: break;

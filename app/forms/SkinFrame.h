@@ -112,9 +112,6 @@ private:
     void PlaceRolledMenu(QMenu* menu) const;
     bool CoversWorkArea(const QRect& bounds) const;
     QRect BoundsBeforeDesktopFill() const;
-    // Maximised or made full screen by the desktop or a caller: taken as the
-    // frame's own maximise.
-    void TakeOutsideFill();
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports
