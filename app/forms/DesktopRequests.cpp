@@ -144,6 +144,17 @@ void DesktopDropFillingState(QWindow* window)
     SendToDesktop(c, id, state, {Remove, filling.Horizontal, filling.Vertical, Application, 0});
 }
 
+bool ReadDesktopFillingState(QWindow* window, bool& holds)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c) return false;
+    const TFillingAtoms filling = FillingAtoms(c);
+    const std::vector<xcb_atom_t> states = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
+    holds = std::any_of(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
+    return true;
+}
+
 void ForgetFillingStateIfUnmanaged(QWindow* window)
 {
     xcb_window_t id = 0;

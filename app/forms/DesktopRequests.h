@@ -27,6 +27,11 @@ bool DesktopIconify(QWindow* window);
 // back when full screen goes, and takes no word on it before.
 void DesktopDropFillingState(QWindow* window);
 
+// Reads the window's _NET_WM_STATE off the X server now, not as Qt last
+// reported it: holds is set when full screen or a maximise is in it. False
+// off X11.
+bool ReadDesktopFillingState(QWindow* window, bool& holds);
+
 // Where no desktop manages the window, its _NET_WM_STATE is the program's
 // to keep: full screen and maximised are taken out of it.
 void ForgetFillingStateIfUnmanaged(QWindow* window);

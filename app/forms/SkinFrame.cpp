@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -27,6 +28,10 @@
 #include "StaleHover.h"
 
 namespace kelvaris {
+
+// The frame's decisions on the desktop's states, for a run that goes wrong:
+// QT_LOGGING_RULES="kelvaris.frame.debug=true".
+Q_LOGGING_CATEGORY(FrameLog, "kelvaris.frame", QtWarningMsg)
 
 namespace {
 
@@ -64,6 +69,9 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
     setAttribute(Qt::WA_StyledBackground);
     setMouseTracking(true);
     Drag.Magnetic = style.Magnetic;
+    UnfilledCheck = new QTimer(this);
+    UnfilledCheck->setInterval(100);
+    connect(UnfilledCheck, &QTimer::timeout, this, &TSkinFrame::CheckUnfilled);
     if (form->minimumSize() == form->maximumSize()) FixedClient = form->minimumSize();
     // Qt drops the frameless hint while a desktop button is asked for.
     form->setWindowFlags((form->windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
@@ -201,10 +209,20 @@ void TSkinFrame::UpdateStateShown()
 void TSkinFrame::SetFormState(Qt::WindowStates states)
 {
     const bool drop = !(states & FillingStates);
+    qCDebug(FrameLog) << "ask" << states << "reported" << ReportedFilling << "unfilling" << Unfilling;
     if (drop) {
-        // Until the desktop reports them gone, what it reports on the way
-        // out is no maximise of its own.
-        if (ReportedFilling) Unfilling = true;
+        // Until they are gone, what the desktop reports on the way out is no
+        // maximise of its own. That holds also after a report of neither:
+        // openbox's own end of full screen passes through none on its way
+        // back to the maximise beneath, which Qt may report in between.
+        bool holds = false;
+        if (ReadDesktopFillingState(Form->windowHandle(), holds)) {
+            Unfilling = true;
+            UnfilledChecks = 0;
+            UnfilledCheck->start();
+        } else if (ReportedFilling) {
+            Unfilling = true;
+        }
         // Before Qt's own requests, which the desktop then finds done.
         DesktopDropFillingState(Form->windowHandle());
     }
@@ -214,6 +232,19 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
     // Qt tells a state change of a shown window only to a desktop; with none
     // there, the state it wrote at the first show would stay.
     if (drop) ForgetFillingStateIfUnmanaged(Form->windowHandle());
+}
+
+void TSkinFrame::CheckUnfilled()
+{
+    // Qt drops a report equal to the one before it, so the end of the way
+    // out may never be reported: the desktop's own state tells. Given up
+    // after two seconds, so that no later maximise of the desktop's is lost.
+    bool holds = false;
+    if (!ReadDesktopFillingState(Form->windowHandle(), holds) || !holds || ++UnfilledChecks >= 20) {
+        if (Unfilling) qCDebug(FrameLog) << "way out through, holds" << holds << "after" << UnfilledChecks;
+        Unfilling = false;
+    }
+    if (!Unfilling) UnfilledCheck->stop();
 }
 
 void TSkinFrame::Maximize()
@@ -228,6 +259,7 @@ void TSkinFrame::EnterMaximized()
 {
     Maximized = true;
     FullScreenSeen = MaximizedSeen = Unfilling = false;
+    UnfilledCheck->stop();
     // Full screen is how a managed desktop lets a window cover its panels
     // too. A maximise of the desktop's own stays beside it, so that the
     // desktop's own restore is there to take it away.
@@ -357,6 +389,7 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     FullScreenSeen = FullScreenSeen || full;
     MaximizedSeen = MaximizedSeen || (full && maximized);
     if ((FullScreenSeen && !full) || (MaximizedSeen && !maximized)) {
+        qCDebug(FrameLog) << "the desktop restored";
         Maximized = false;
         LeaveFullScreen();
         // The desktop puts it back where it stood when the state was asked
@@ -400,8 +433,12 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
         if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            qCDebug(FrameLog) << "desktop reports" << Watched->windowStates() << "maximized" << Maximized << "unfilling"
+                              << Unfilling << "seen" << FullScreenSeen << MaximizedSeen;
             ReportedFilling = Watched->windowStates() & FillingStates;
-            if (!ReportedFilling) Unfilling = false;
+            // Where the desktop's own state can be read, that decides: a
+            // report of neither can be a passing state of the desktop's.
+            if (!ReportedFilling && !UnfilledCheck->isActive()) Unfilling = false;
             DesktopStateChanged(Watched->windowStates());
         }
         return false;
@@ -444,6 +481,7 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         // through. Full screen is that already.
         if (!ChangingState && !Maximized && !Unfilling && (Form->windowState() & FillingStates)) {
             const bool full = Form->windowState() & Qt::WindowFullScreen;
+            qCDebug(FrameLog) << "the desktop maximised" << Form->windowState();
             Maximized = true;
             FullScreenSeen = full;
             RestoreBounds = BoundsBeforeDesktopFill();

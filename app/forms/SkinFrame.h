@@ -23,6 +23,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class QWindow;
 
 namespace kelvaris {
@@ -106,6 +107,7 @@ private:
     void EnterMaximized();
     void LeaveFullScreen();
     void SetFormState(Qt::WindowStates states);
+    void CheckUnfilled();
     void CentreOnOwner();
     void WatchDesktopState();
     void DesktopStateChanged(Qt::WindowStates states);
@@ -124,7 +126,9 @@ private:
     bool FullScreenSeen = false;      // the desktop has reported the full screen asked for
     bool MaximizedSeen = false;       // and its own maximise beside it
     Qt::WindowStates ReportedFilling; // full screen and maximised in the desktop's latest report
-    bool Unfilling = false;           // those asked away, and not yet reported gone
+    bool Unfilling = false;           // those asked away, and not yet gone
+    QTimer* UnfilledCheck = nullptr;  // reads the desktop's own state while Unfilling
+    int UnfilledChecks = 0;
     bool Relaying = false;
     QRect LastNormal;  // the latest bounds neither maximised nor rolled up
     QRect LastSmaller; // the latest such bounds smaller than the work area

@@ -18,7 +18,10 @@
 # under the one and after a skin chosen from the other's menu. The main
 # window and those dialogs hand the desktop the program's icon.
 # A start stored maximised, restored, leaves no full screen in the
-# window's _NET_WM_STATE.
+# window's _NET_WM_STATE. States written as a desktop writes them: its end
+# of full screen through none and back to a maximise (openbox's passing
+# states) restores the window for good, and its maximise after that is
+# taken.
 #
 # Under a window manager: every way into maximised (the button, a double
 # click on the caption, the system menu, the desktop's own maximise, a start
@@ -55,12 +58,15 @@ import os, re, sqlite3, subprocess, sys, time, zlib
 work, program, shots, mode = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 screen_w, screen_h = 1600, 900
 full = (0, 0, screen_w, screen_h)
-env = dict(os.environ, QT_QPA_PLATFORM="xcb")
+# The frame's trace of the desktop's states goes to the program's log.
+env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES="kelvaris.frame.debug=true")
 env.pop("WAYLAND_DISPLAY", None)
 desktop = None
+last_log = None
 
 def fail(message, log=None):
     print("FAIL:", message)
+    log = log or last_log
     if log and os.path.exists(log):
         print(open(log).read())
     if desktop:
@@ -164,7 +170,8 @@ def start(skin, bounds=(0, 0, 0, 0), maximised=0):
     sql("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SKIN_ID = %d, LANGUAGE_ID = 1, HASH_ID = 1, ANALYSE_MODE = 0, "
         "FORM_LEFT = %d, FORM_TOP = %d, FORM_WIDTH = %d, FORM_HEIGHT = %d, FORM_MAXIMIZED = %d, "
         "GAME_INFO_SHOWN = 1" % ((skin,) + tuple(bounds) + (maximised,)))
-    log = os.path.join(work, "program-%s-%d.log" % (mode, skin))
+    global last_log
+    log = last_log = os.path.join(work, "program-%s-%d.log" % (mode, skin))
     process = subprocess.Popen([program], cwd=work, env=env, stdout=open(log, "w"), stderr=subprocess.STDOUT)
     window = None
     for _ in range(120):
@@ -243,6 +250,7 @@ def bare_run():
             fail("skin %d: the settings row keeps %s, not %s" % (skin, stored(), final + (0,)))
         print("skin %d: frame %d px, caption %d px, closed at %s" % (skin, b, c, final))
     stored_maximised_restored()
+    desktop_passing_states()
 
 def stored_maximised_restored():
     # Stored maximised, the window has full screen in its _NET_WM_STATE from
@@ -264,6 +272,64 @@ def stored_maximised_restored():
     if stored() != bounds + (0,):
         fail("closed restored, the settings row keeps %s" % (stored(),))
     print("started maximised and restored: %s, %r" % (bounds, state))
+
+def set_state(window, *states):
+    # The state a desktop writes, written here where no desktop runs, by
+    # libX11 (xprop sets one atom only).
+    import ctypes, ctypes.util
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
+    x.XInternAtom.restype, x.XInternAtom.argtypes = ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(env["DISPLAY"].encode())
+    property = x.XInternAtom(display, b"_NET_WM_STATE", 0)
+    atoms = (ctypes.c_ulong * max(1, len(states)))(*[x.XInternAtom(display, ("_NET_WM_STATE_" + s).encode(), 0)
+                                                   for s in states])
+    # An empty list for none, as desktops write it: Qt takes no word from a deletion.
+    x.XChangeProperty(display, int(window), property, 4, 32, 0, atoms, len(states))  # XA_ATOM, replace
+    x.XCloseDisplay(display)
+
+def desktop_passing_states():
+    # A desktop's end of full screen can pass through no state on its way
+    # back to the maximise beneath it (openbox does): reported between the
+    # two, the way out stays a way out, also once the frame has stopped
+    # watching it. A maximise of the desktop's after a way out is taken.
+    look = frame_look(skins[0])
+    bounds = (300, 120, 700, 640)
+    process, log, window = start(skins[0], bounds)
+    cap, top = Caption(bounds, look), Caption(full, look)
+    click(cap.maximise, cap.y)
+    set_state(window, "FULLSCREEN"); settle()
+    set_state(window)
+    # The passing maximise once the frame has taken the end of full screen.
+    for _ in range(200):
+        if geometry(window) == bounds:
+            break
+        time.sleep(0.01)
+    set_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ")
+    for seconds in (0.5, 2.5):
+        time.sleep(seconds)
+        if geometry(window) != bounds:
+            fail("the desktop's passing maximise on its way out of full screen left the window at %s, not %s"
+                 % (geometry(window), bounds))
+    set_state(window); settle()
+    click(cap.maximise, cap.y)
+    set_state(window, "FULLSCREEN"); settle()
+    click(top.maximise, top.y)
+    if geometry(window) != bounds:
+        fail("restored after the desktop's full screen, the window is at %s, not %s" % (geometry(window), bounds))
+    settle()
+    set_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ"); settle()
+    if geometry(window) != full:
+        fail("the desktop's maximise after a way out gave %s, not the whole screen" % (geometry(window),))
+    click(top.maximise, top.y)
+    xdo("key", "alt+F4")
+    wait_for_exit(process, log)
+    if stored() != bounds + (0,):
+        fail("closed after the desktop's passing states, the settings row keeps %s" % (stored(),))
+    print("the desktop's passing states on its way out: %s" % (bounds,))
 
 def first_skin(window, box, look):
     b, c = look["border"], look["caption"]
