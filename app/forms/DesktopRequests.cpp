@@ -20,7 +20,8 @@ namespace {
 struct TFree {
     void operator()(void* p) const { std::free(p); }
 };
-template <class T> using TReply = std::unique_ptr<T, TFree>;
+template <class T>
+using TReply = std::unique_ptr<T, TFree>;
 
 // The X connection and the window's id, or null off X11.
 xcb_connection_t* X11(const QWindow* window, xcb_window_t& id)
@@ -144,14 +145,17 @@ void DesktopDropFillingState(QWindow* window)
     SendToDesktop(c, id, state, {Remove, filling.Horizontal, filling.Vertical, Application, 0});
 }
 
-bool ReadDesktopFillingState(QWindow* window, bool& holds)
+bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling)
 {
     xcb_window_t id = 0;
     xcb_connection_t* c = X11(window, id);
     if (!c) return false;
-    const TFillingAtoms filling = FillingAtoms(c);
-    const std::vector<xcb_atom_t> states = AtomList(c, id, Atom(c, "_NET_WM_STATE"));
-    holds = std::any_of(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
+    const TFillingAtoms atoms = FillingAtoms(c);
+    filling = {};
+    for (const xcb_atom_t a : AtomList(c, id, Atom(c, "_NET_WM_STATE"))) {
+        if (a == atoms.Full) filling |= Qt::WindowFullScreen;
+        if (a == atoms.Horizontal || a == atoms.Vertical) filling |= Qt::WindowMaximized;
+    }
     return true;
 }
 
@@ -167,8 +171,7 @@ void ForgetFillingStateIfUnmanaged(QWindow* window)
         std::remove_if(states.begin(), states.end(), [&filling](xcb_atom_t a) { return filling.Holds(a); });
     if (kept == states.end()) return;
     states.erase(kept, states.end());
-    if (states.empty())
-        xcb_delete_property(c, id, property);
+    if (states.empty()) xcb_delete_property(c, id, property);
     else
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
                             states.data());

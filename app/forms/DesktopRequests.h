@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPoint>
+#include <Qt>
 
 class QWindow;
 
@@ -28,9 +29,9 @@ bool DesktopIconify(QWindow* window);
 void DesktopDropFillingState(QWindow* window);
 
 // Reads the window's _NET_WM_STATE off the X server now, not as Qt last
-// reported it: holds is set when full screen or a maximise is in it. False
+// reported it: full screen, and maximised for a maximise either way. False
 // off X11.
-bool ReadDesktopFillingState(QWindow* window, bool& holds);
+bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling);
 
 // Where no desktop manages the window, its _NET_WM_STATE is the program's
 // to keep: full screen and maximised are taken out of it.

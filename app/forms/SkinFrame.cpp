@@ -215,8 +215,8 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
         // maximise of its own. That holds also after a report of neither:
         // openbox's own end of full screen passes through none on its way
         // back to the maximise beneath, which Qt may report in between.
-        bool holds = false;
-        if (ReadDesktopFillingState(Form->windowHandle(), holds)) {
+        Qt::WindowStates held;
+        if (ReadDesktopFillingState(Form->windowHandle(), held)) {
             Unfilling = true;
             UnfilledChecks = 0;
             UnfilledCheck->start();
@@ -237,14 +237,20 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
 void TSkinFrame::CheckUnfilled()
 {
     // Qt drops a report equal to the one before it, so the end of the way
-    // out may never be reported: the desktop's own state tells. Given up
-    // after two seconds, so that no later maximise of the desktop's is lost.
-    bool holds = false;
-    if (!ReadDesktopFillingState(Form->windowHandle(), holds) || !holds || ++UnfilledChecks >= 20) {
-        if (Unfilling) qCDebug(FrameLog) << "way out through, holds" << holds << "after" << UnfilledChecks;
-        Unfilling = false;
+    // out may never be reported: the desktop's own state tells.
+    Qt::WindowStates held;
+    const bool read = ReadDesktopFillingState(Form->windowHandle(), held);
+    const bool holds = read && held;
+    if (holds && ++UnfilledChecks < 20) return;
+    qCDebug(FrameLog) << "way out through, holds" << holds << "after" << UnfilledChecks;
+    UnfilledCheck->stop();
+    Unfilling = false;
+    // Still there two seconds after it was asked away: a maximise of the
+    // desktop's own that came too close behind the way out to be reported.
+    if (holds && !Maximized && !Rolled && !(Form->windowState() & Qt::WindowMinimized)) {
+        RestoreBounds = BoundsBeforeDesktopFill(3000);
+        EnterMaximized();
     }
-    if (!Unfilling) UnfilledCheck->stop();
 }
 
 void TSkinFrame::Maximize()
@@ -387,7 +393,21 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     if (!Maximized || Rolled || (states & Qt::WindowMinimized)) return;
     const bool full = states & Qt::WindowFullScreen, maximized = states & Qt::WindowMaximized;
     FullScreenSeen = FullScreenSeen || full;
-    MaximizedSeen = MaximizedSeen || (full && maximized);
+    if (full && maximized && !MaximizedSeen) {
+        // Openbox holds both only in passing and then hides its maximise
+        // beneath the full screen: a maximise counts once it stays.
+        Qt::WindowStates held;
+        if (!ReadDesktopFillingState(Form->windowHandle(), held)) {
+            MaximizedSeen = true;
+        } else {
+            QTimer::singleShot(300, this, [this] {
+                Qt::WindowStates held;
+                if (Maximized && ReadDesktopFillingState(Form->windowHandle(), held) && held == FillingStates)
+                    MaximizedSeen = true;
+                qCDebug(FrameLog) << "maximise beside full screen" << held << "seen" << MaximizedSeen;
+            });
+        }
+    }
     if ((FullScreenSeen && !full) || (MaximizedSeen && !maximized)) {
         qCDebug(FrameLog) << "the desktop restored";
         Maximized = false;
@@ -420,12 +440,15 @@ bool TSkinFrame::CoversWorkArea(const QRect& bounds) const
     return bounds.width() >= area.width() && bounds.height() >= area.height();
 }
 
-QRect TSkinFrame::BoundsBeforeDesktopFill() const
+QRect TSkinFrame::BoundsBeforeDesktopFill(qint64 sizedWithin) const
 {
     // Some desktops size the window to their work area or the screen first
-    // (Qt tells the new size, then the new place) and the state after: those
-    // bounds are not the window's own.
-    if (CoversWorkArea(LastNormal) && LastSmaller.isValid()) return LastSmaller;
+    // (Qt tells the new size, then the new place) and the state after, at
+    // once: those bounds are not the window's own. Bounds that covered the
+    // work area for longer are.
+    if (CoversWorkArea(LastNormal) && LastSmaller.isValid() && CoveredSince.isValid() &&
+        !CoveredSince.hasExpired(sizedWithin))
+        return LastSmaller;
     return LastNormal;
 }
 
@@ -460,8 +483,10 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized))) {
+            const bool covered = CoversWorkArea(LastNormal);
             LastNormal = Form->geometry();
             if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
+            else if (!covered) CoveredSince.start();
         }
         break;
     case QEvent::Show:

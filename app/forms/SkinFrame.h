@@ -12,6 +12,7 @@
 // "SkinCloseButton". A new skin reaches every open frame at once.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -113,7 +114,9 @@ private:
     void DesktopStateChanged(Qt::WindowStates states);
     void PlaceRolledMenu(QMenu* menu) const;
     bool CoversWorkArea(const QRect& bounds) const;
-    QRect BoundsBeforeDesktopFill() const;
+    // The bounds to restore after a fill of the desktop's whose state came
+    // within sizedWithin ms of its sizing the window to the work area.
+    QRect BoundsBeforeDesktopFill(qint64 sizedWithin = 1000) const;
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports
@@ -130,9 +133,10 @@ private:
     QTimer* UnfilledCheck = nullptr;  // reads the desktop's own state while Unfilling
     int UnfilledChecks = 0;
     bool Relaying = false;
-    QRect LastNormal;  // the latest bounds neither maximised nor rolled up
-    QRect LastSmaller; // the latest such bounds smaller than the work area
-    QRect RestoreBounds; // the bounds before maximising
+    QRect LastNormal;           // the latest bounds neither maximised nor rolled up
+    QRect LastSmaller;          // the latest such bounds smaller than the work area
+    QElapsedTimer CoveredSince; // since the latest bounds came to cover the work area
+    QRect RestoreBounds;        // the bounds before maximising
     int UnrolledHeight = 0;
     QSize SavedMinimum, SavedMaximum;
     std::vector<QPointer<QWidget>> RolledAway;

@@ -30,8 +30,9 @@
 # over the whole screen; every way out gives the bounds back with no full
 # screen nor maximise left, also after the desktop's own maximise, which
 # sizes the window to the work area first, and under icewm its own restore
-# (the maximise taken away, and its Alt+F5 after its Alt+F10) ends it; the
-# desktop's own full screen shows as maximised, so that one restore
+# (the maximise taken away, and its Alt+F5 after its Alt+F10) ends it; its
+# maximise 0.05 s after its end of full screen, too soon to be reported, is
+# taken a moment later; the desktop's own full screen shows as maximised, so that one restore
 # restores; the minimise button and the system menu iconify the window,
 # normal or maximised, and back it is as it was; a drag on the caption or a
 # corner keeps the window under the pointer to the pixel; a maximised window
@@ -309,6 +310,9 @@ def desktop_passing_states():
             break
         time.sleep(0.01)
     set_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ")
+    # The desktop's answer to the frame's request that it go.
+    time.sleep(0.3)
+    set_state(window)
     for seconds in (0.5, 2.5):
         time.sleep(seconds)
         if geometry(window) != bounds:
@@ -623,6 +627,13 @@ def wm_run():
         maximised("the desktop's maximise before %s" % way, 0.5)
         out()
         restored("%s after the desktop's maximise" % way)
+    # The desktop's maximise right behind its end of full screen, too soon
+    # for Qt to report it: taken once the desktop still holds it.
+    desktop_maximise(); maximised("the desktop's maximise before its quick second", 0.5)
+    desktop_state("remove,fullscreen"); time.sleep(0.05); desktop_maximise()
+    until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_state(window) and geometry(window) == full, 6)
+    maximised("the desktop's maximise 0.05 s after its end of full screen", 0.5)
+    press(top.maximise, top.y); restored("restore after the desktop's quick second maximise")
     press(cap.maximise, cap.y); maximised("maximise button again")
     desktop_state("remove,fullscreen")
     restored("the desktop's restore of the frame's maximise")

@@ -240,6 +240,24 @@ TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
               "100,30,600,560,1");
 }
 
+// A window as large as the work area long before the desktop's maximise:
+// those are its bounds, and a restore gives them back, not a smaller size
+// it had at some time before (the size it was built with).
+TEST_F(WindowTest, DesktopsMaximiseOfAWindowAsLargeAsTheWorkAreaRestoresThatSize)
+{
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const QRect area = w.screen()->availableGeometry();
+    w.setGeometry(area);
+    QTest::qWait(1200);
+    w.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(20);
+    ASSERT_TRUE(w.spKelvarisSkin->IsMaximized());
+    ClickAsAPerson(w.spKelvarisSkin->CaptionBar->MaximizeButton);
+    EXPECT_FALSE(w.spKelvarisSkin->IsMaximized());
+    EXPECT_EQ(w.geometry(), area);
+}
+
 // After the desktop's own maximise, the desktop's own ways out, as its
 // reports reach the window: its restore takes the maximise away and leaves
 // the full screen the frame had added, its end of full screen leaves the
