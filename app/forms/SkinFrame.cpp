@@ -285,8 +285,19 @@ void TSkinFrame::Restore()
     FullScreenSeen = MaximizedSeen = false;
     if (Rolled) SetRolledUp(false);
     SetFormState(Form->windowState() & ~FillingStates);
-    if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
+    PlaceRestored();
     UpdateStateShown();
+}
+
+void TSkinFrame::PlaceRestored()
+{
+    if (!RestoreBounds.isValid()) return;
+    Form->setGeometry(RestoreBounds);
+    // The window's own bounds again, also where the desktop's report of the
+    // way out comes after the move, which then does not count as normal.
+    LastNormal = RestoreBounds;
+    if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
+    else CoveredSince.invalidate();
 }
 
 void TSkinFrame::LeaveFullScreen()
@@ -414,7 +425,7 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
         LeaveFullScreen();
         // The desktop puts it back where it stood when the state was asked
         // for, which the frame had made the whole screen already.
-        if (RestoreBounds.isValid()) Form->setGeometry(RestoreBounds);
+        PlaceRestored();
         UpdateStateShown();
     }
 }

@@ -109,6 +109,7 @@ private:
     void LeaveFullScreen();
     void SetFormState(Qt::WindowStates states);
     void CheckUnfilled();
+    void PlaceRestored();
     void CentreOnOwner();
     void WatchDesktopState();
     void DesktopStateChanged(Qt::WindowStates states);

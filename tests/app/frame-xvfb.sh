@@ -646,6 +646,10 @@ def wm_run():
     desktop_state("add,fullscreen")
     maximised("the desktop's full screen again", 0.5)
     desktop_state("remove,fullscreen"); restored("the desktop's end of its full screen")
+    # Its maximise after its full screen: the bounds from before both.
+    settle()
+    desktop_maximise(); maximised("the desktop's maximise after its full screen", 0.5)
+    desktop_state("remove,fullscreen"); restored("the desktop's end of full screen after its full screen")
     # Minimised in each state, and back as it was.
     minimised_and_back("minimise button", lambda: press(cap.minimise, cap.y)); restored("back from minimised")
     press(cap.maximise, cap.y); maximised("maximise before the minimise", 0.5)
