@@ -145,6 +145,12 @@ void DesktopDropFillingState(QWindow* window)
     SendToDesktop(c, id, state, {Remove, filling.Horizontal, filling.Vertical, Application, 0});
 }
 
+bool DesktopStateReadable(const QWindow* window)
+{
+    xcb_window_t id = 0;
+    return X11(window, id) != nullptr;
+}
+
 bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling)
 {
     xcb_window_t id = 0;

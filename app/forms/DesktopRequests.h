@@ -28,6 +28,9 @@ bool DesktopIconify(QWindow* window);
 // back when full screen goes, and takes no word on it before.
 void DesktopDropFillingState(QWindow* window);
 
+// Whether the window's state can be read off the X server (it is on X11).
+bool DesktopStateReadable(const QWindow* window);
+
 // Reads the window's _NET_WM_STATE off the X server now, not as Qt last
 // reported it: full screen, and maximised for a maximise either way. False
 // off X11.

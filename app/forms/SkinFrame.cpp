@@ -215,8 +215,7 @@ void TSkinFrame::SetFormState(Qt::WindowStates states)
         // maximise of its own. That holds also after a report of neither:
         // openbox's own end of full screen passes through none on its way
         // back to the maximise beneath, which Qt may report in between.
-        Qt::WindowStates held;
-        if (ReadDesktopFillingState(Form->windowHandle(), held)) {
+        if (DesktopStateReadable(Form->windowHandle())) {
             Unfilling = true;
             UnfilledChecks = 0;
             UnfilledCheck->start();
@@ -407,8 +406,7 @@ void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
     if (full && maximized && !MaximizedSeen) {
         // Openbox holds both only in passing and then hides its maximise
         // beneath the full screen: a maximise counts once it stays.
-        Qt::WindowStates held;
-        if (!ReadDesktopFillingState(Form->windowHandle(), held)) {
+        if (!DesktopStateReadable(Form->windowHandle())) {
             MaximizedSeen = true;
         } else {
             QTimer::singleShot(300, this, [this] {
