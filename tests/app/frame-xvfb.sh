@@ -32,8 +32,10 @@
 # sizes the window to the work area first, and under icewm its own restore
 # (the maximise taken away, and its Alt+F5 after its Alt+F10) ends it; its
 # maximise 0.05 s after its end of full screen, too soon to be reported, is
-# taken a moment later; the desktop's own full screen shows as maximised, so that one restore
-# restores; the minimise button and the system menu iconify the window,
+# taken a moment later, or, when the program answered the end of full screen
+# only after it (as when it was stopped meanwhile), the window is restored
+# with no state left; the desktop's own full screen shows as maximised, so
+# that one restore restores; the minimise button and the system menu iconify the window,
 # normal or maximised, and back it is as it was; a drag on the caption or a
 # corner keeps the window under the pointer to the pixel; a maximised window
 # rolls up and down maximised; a close while maximised stores it so, and a
@@ -54,7 +56,7 @@ else
 fi
 
 cat >"$work/session.py" <<'INNER'
-import os, re, sqlite3, subprocess, sys, time, zlib
+import os, re, signal, sqlite3, subprocess, sys, time, zlib
 
 work, program, shots, mode = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 screen_w, screen_h = 1600, 900
@@ -628,12 +630,32 @@ def wm_run():
         out()
         restored("%s after the desktop's maximise" % way)
     # The desktop's maximise right behind its end of full screen, too soon
-    # for Qt to report it: taken once the desktop still holds it.
+    # for Qt to report it: taken once the desktop still holds it. Or, when the
+    # program is slow, its restore answering the end of full screen reaches
+    # the desktop after that maximise and takes it away. Either way the
+    # window and the desktop agree: never maximised behind the frame's back.
+    def quick_second(way):
+        time.sleep(0.5)
+        until(lambda: ("_NET_WM_STATE_FULLSCREEN" in net_state(window) and geometry(window) == full)
+              or (not filling() and geometry(window) == bounds), 6)
+        taken = "_NET_WM_STATE_FULLSCREEN" in net_state(window)
+        print("%s: %s" % (way, "taken" if taken else "restored"))
+        if taken:
+            maximised(way, 0.5)
+            press(top.maximise, top.y); restored("restore after " + way)
+        else:
+            time.sleep(2.5)  # past the frame's second look at a state left standing
+            restored(way)
+
     desktop_maximise(); maximised("the desktop's maximise before its quick second", 0.5)
     desktop_state("remove,fullscreen"); time.sleep(0.05); desktop_maximise()
-    until(lambda: "_NET_WM_STATE_FULLSCREEN" in net_state(window) and geometry(window) == full, 6)
-    maximised("the desktop's maximise 0.05 s after its end of full screen", 0.5)
-    press(top.maximise, top.y); restored("restore after the desktop's quick second maximise")
+    quick_second("the desktop's maximise 0.05 s after its end of full screen")
+    settle()
+    desktop_maximise(); maximised("the desktop's maximise before its quick second to a busy program", 0.5)
+    process.send_signal(signal.SIGSTOP)
+    desktop_state("remove,fullscreen"); time.sleep(0.05); desktop_maximise(); time.sleep(0.2)
+    process.send_signal(signal.SIGCONT)
+    quick_second("the desktop's end of full screen and maximise while the program was busy")
     press(cap.maximise, cap.y); maximised("maximise button again")
     desktop_state("remove,fullscreen")
     restored("the desktop's restore of the frame's maximise")
