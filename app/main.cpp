@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "FolderLock.h"
 #include "KelvarisApplication.h"
 #include "MainForm.h"
 #include "Platform.h"
@@ -111,10 +112,20 @@ int main(int argc, char** argv)
     }
 
     kelvaris::Randomize();
+    // Held until the application and its databases are gone.
+    std::unique_ptr<kelvaris::TFolderLock> folderLock;
     QtHandler = qInstallMessageHandler(StartMessages);
     kelvaris::TKelvarisApplication app(argc, argv);
     ReleaseStartMessages();
     kelvaris::SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    // Before any database is opened: a second program touches nothing.
+    try {
+        folderLock = kelvaris::LockDataFolder();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kelvaris: %s\n", e.what());
+        kelvaris::ShowException(e);
+        return 1;
+    }
     try {
         kelvaris::CreateDataModules(app);
     } catch (const std::exception& e) {

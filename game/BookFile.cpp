@@ -154,7 +154,10 @@ bool TBook::SaveToFile()
     if (!fs::is_directory("books", ec))
         throw std::runtime_error("Cannot save the book \"" + Name + "\": there is no folder \"books\" in " +
                                  fs::current_path(ec).string());
-    fs::create_directory(folder, ec); // a failure shows when the file is written
+    // Named as the cause: the file's creation inside would only find no folder.
+    if (fs::create_directory(folder, ec); ec)
+        throw std::runtime_error("Cannot save the book \"" + Name + "\": cannot create the folder " + folder.string() +
+                                 ": " + ec.message());
     const std::vector<uint8_t> bytes = SaveToBuffer();
 
     // Written beside the old file and renamed over it, so that a failure at

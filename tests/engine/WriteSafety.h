@@ -2,6 +2,7 @@
 // might wait on a named pipe for ever.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kelvaris::test {
@@ -52,5 +55,29 @@ inline bool EndsWithinASecond(const std::function<void()>& f, const std::vector<
         if (fd >= 0) ::close(fd);
     return false;
 }
+
+// Takes the right to make entries in a folder away, or gives it back: by its
+// permissions, or for root, who ignores them, by the immutable attribute.
+// False when neither can be done here.
+inline bool SetWritable(const std::filesystem::path& folder, bool writable)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) {
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_write, writable ? fs::perm_options::add : fs::perm_options::remove, ec);
+        return !ec;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// The error a creation in a folder made unwritable by SetWritable meets.
+inline int NotWritableError() { return ::geteuid() != 0 ? EACCES : EPERM; }
 
 } // namespace kelvaris::test

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <random>
 
@@ -383,26 +384,30 @@ TEST_F(BookDisk, FailedSaveKeepsTheOldFile)
 
 // Whatever stands at the temporary name or at the book's own name, a save
 // ends at once, follows no link and waits on no pipe: it writes the book or
-// says why not, and nothing outside the book's folder changes.
+// says why not, and nothing outside the book's folder changes. Where the
+// book's folder cannot be made, the message says so, not what that left
+// the file's creation to find.
 TEST_F(BookDisk, SaveNeverFollowsALinkNorWaitsOnAPipe)
 {
     const fs::path outside = dir / "outside";
     const fs::path victim = outside / "victim.txt";
     const fs::path nowhere = outside / "nowhere.txt";
+    const std::string cannotCreateTemp = "cannot create books/s/s.boo.tmp: ";
+    bool cannotMake = false;
     const struct {
         const char* name;
         const char* at; // under books/s
         std::function<void(const fs::path&)> make;
-        const char* fault; // empty when the book is written
+        std::string fault; // after the book's name; empty when the book is written
     } cases[] = {
         {"a link to a file outside at the temporary name", "s.boo.tmp",
-         [&](const fs::path& p) { fs::create_symlink(victim, p); }, "there is a symbolic link of that name"},
+         [&](const fs::path& p) { fs::create_symlink(victim, p); }, cannotCreateTemp + "there is a symbolic link of that name"},
         {"a dangling link at the temporary name", "s.boo.tmp",
-         [&](const fs::path& p) { fs::create_symlink(nowhere, p); }, "there is a symbolic link of that name"},
+         [&](const fs::path& p) { fs::create_symlink(nowhere, p); }, cannotCreateTemp + "there is a symbolic link of that name"},
         {"a named pipe at the temporary name", "s.boo.tmp",
-         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "there is a named pipe of that name"},
+         [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, cannotCreateTemp + "there is a named pipe of that name"},
         {"a folder at the temporary name", "s.boo.tmp", [](const fs::path& p) { fs::create_directory(p); },
-         "there is a folder of that name"},
+         cannotCreateTemp + "there is a folder of that name"},
         {"a leftover file at the temporary name", "s.boo.tmp",
          [](const fs::path& p) { WriteAll(p, {1, 2, 3}); }, ""},
         {"a link to a file outside at the book's name", "s.boo",
@@ -417,6 +422,12 @@ TEST_F(BookDisk, SaveNeverFollowsALinkNorWaitsOnAPipe)
              fs::create_symlink(nowhere, p);
          },
          ""},
+        {"no book's folder yet, and \"books\" read-only", ".",
+         [&](const fs::path&) {
+             fs::remove_all("books/s");
+             cannotMake = !SetWritable("books", false);
+         },
+         "cannot create the folder books/s: " + std::string(std::strerror(NotWritableError()))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,10 +439,15 @@ TEST_F(BookDisk, SaveNeverFollowsALinkNorWaitsOnAPipe)
         TBook book("s", 8, 8, false, nullptr);
         Learn(book, 1, 4);
         ASSERT_TRUE(book.SaveToFile());
-        const Bytes old = ReadAll("books/s/s.boo");
         const fs::path at = fs::path("books/s") / c.at;
         c.make(at);
+        if (cannotMake) {
+            std::cout << "skipped \"" << c.name << "\": a folder cannot be made read-only here\n";
+            cannotMake = false;
+            continue;
+        }
         const auto before = Contents(outside);
+        const auto books = Contents("books");
         const auto kind = fs::symlink_status(at).type();
         Learn(book, 2, 8);
 
@@ -445,12 +461,14 @@ TEST_F(BookDisk, SaveNeverFollowsALinkNorWaitsOnAPipe)
                 }
             },
             {at});
+        SetWritable("books", true);
         EXPECT_TRUE(ended) << "the save waited";
         EXPECT_EQ(Contents(outside), before) << "a file outside the book's folder changed";
         EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere))) << "a file was made at a link's target";
-        if (*c.fault) {
-            EXPECT_EQ(error, "Cannot save the book \"s\": cannot create books/s/s.boo.tmp: " + std::string(c.fault));
-            EXPECT_EQ(ReadAll("books/s/s.boo"), old);
+        if (!c.fault.empty()) {
+            EXPECT_EQ(error, "Cannot save the book \"s\": " + c.fault);
+            // The old book, if there is one, and what stood in the way are as they were.
+            EXPECT_EQ(Contents("books"), books);
             EXPECT_EQ(static_cast<int>(fs::symlink_status(at).type()), static_cast<int>(kind)) << "what stood there was removed";
         } else {
             EXPECT_EQ(error, "");
