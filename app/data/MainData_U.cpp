@@ -674,10 +674,10 @@ QString TMainData::LongCaptionsNotice()
     if (count == 0) return {};
     const QString more = count > Named ? QString(" and %1 more").arg(count - Named) : QString();
     return QString("%1 holds %2 longer than %3 characters (%4%5); the program shows the English text or its own in "
-                   "their place.")
+                   "%6 place.")
         .arg(LanguagesFile, count == 1 ? QString("a caption") : QString("%1 captions").arg(count))
         .arg(MaxCaptionLength)
-        .arg(languages.join("; "), more);
+        .arg(languages.join("; "), more, count == 1 ? "its" : "their");
 }
 
 void TMainData::LocalizeComponent(QObject* component)

@@ -219,4 +219,8 @@ TEST_F(Captions, CaptionsLongerThanTheTableAllowsCountAsMissing)
     EXPECT_TRUE(many.startsWith(QString("Languages.qdb holds %1 captions").arg(greek + 3))) << many.toStdString();
     EXPECT_TRUE(many.contains(QString(" and %1 more)").arg(greek + 3 - 12))) << many.toStdString();
     EXPECT_LT(many.size(), 400);
+
+    Data.Exec("Languages.qdb", "UPDATE LANGUAGE_CAPTIONS SET CAPTION = 'x' WHERE LANGUAGE_ID = 3 OR ID IN (35, 36)");
+    EXPECT_EQ(md.LongCaptionsNotice(), "Languages.qdb holds a caption longer than 50 characters (62 in language 2); "
+                                       "the program shows the English text or its own in its place.");
 }

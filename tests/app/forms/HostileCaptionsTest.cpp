@@ -92,9 +92,10 @@ QString Shown(const QObject* o)
 
 class HostileCaptions : public WindowTest {
 protected:
-    // Every label and tip of window shows caption as it is: a tagged label
-    // shows it, no label that reads HTML holds it unescaped, every tip
-    // shows its text, and no label is taller than a few lines.
+    // Every text of window shows caption as it is: a tagged component shows
+    // it, no label that reads HTML holds it unescaped, every tip shows its
+    // text (a status panel's and the information panel's with the caption),
+    // and no label is taller than a few lines.
     void Check(QWidget* window, const QString& caption, bool showsCaptions = true)
     {
         const std::string name = Text(window->objectName());
