@@ -291,8 +291,11 @@ void TMainData::Open()
     qryEngines = LoadList(KelvarisDB, KelvarisFile, "ENGINES");
     qryHashOptions = LoadList(KelvarisDB, KelvarisFile, "HASH_OPTIONS");
 
+    // No more of a caption than it may hold is read: a megabyte there would
+    // otherwise be laid out by every label it reaches.
     qryGetCaption = Prepare(LanguageDB, LanguagesFile,
-                            "SELECT * FROM LANGUAGE_CAPTIONS WHERE ID = :ID AND LANGUAGE_ID = :LANGUAGE_ID");
+                            "SELECT substr(CAPTION, 1, :MAX_LENGTH) AS CAPTION, length(CAPTION) AS CAPTION_LENGTH "
+                            "FROM LANGUAGE_CAPTIONS WHERE ID = :ID AND LANGUAGE_ID = :LANGUAGE_ID");
     qrySearchSkin = Prepare(SkinsDB, SkinsFile, "SELECT * FROM SKINS WHERE ID = :SKIN_ID");
     qrySearchBoardSkins = Prepare(SkinsDB, SkinsFile, "SELECT * FROM BOARD_SKINS WHERE ID = :SKIN_ID");
     qryStones = Prepare(SkinsDB, SkinsFile, "SELECT * FROM STONES WHERE ID = :STONE_ID");
@@ -606,10 +609,15 @@ void TMainData::WriteFields(const std::vector<std::pair<QString, int>>& values)
 
 QString TMainData::LookUpCaption(int id, int languageId)
 {
+    qryGetCaption->bindValue(":MAX_LENGTH", static_cast<qlonglong>(MaxCaptionLength));
     qryGetCaption->bindValue(":ID", id);
     qryGetCaption->bindValue(":LANGUAGE_ID", languageId);
     Exec(*qryGetCaption, LanguagesFile);
-    const QString text = qryGetCaption->next() ? qryGetCaption->value("CAPTION").toString() : QString();
+    QString text;
+    // A caption longer than the table allows counts as missing; the start
+    // names it once (LongCaptionsNotice).
+    if (qryGetCaption->next() && qryGetCaption->value("CAPTION_LENGTH").toLongLong() <= qlonglong(MaxCaptionLength))
+        text = qryGetCaption->value("CAPTION").toString();
     qryGetCaption->finish();
     return text;
 }
@@ -635,6 +643,41 @@ QString TMainData::MissingLanguageNotice()
     return QString("%1 holds no captions in language %2 (USER_OPTIONS.LANGUAGE_ID); the program is shown in English.")
         .arg(LanguagesFile)
         .arg(language);
+}
+
+QString TMainData::LongCaptionsNotice()
+{
+    QSqlQuery q(QSqlDatabase::database(LanguageDB, false));
+    q.setForwardOnly(true);
+    q.prepare("SELECT LANGUAGE_ID, ID FROM LANGUAGE_CAPTIONS WHERE length(CAPTION) > :MAX_LENGTH "
+              "ORDER BY LANGUAGE_ID, ID");
+    q.bindValue(":MAX_LENGTH", static_cast<qlonglong>(MaxCaptionLength));
+    Exec(q, LanguagesFile);
+    // A table full of them is named by its first few.
+    constexpr int Named = 12;
+    QStringList languages;
+    QStringList ids;
+    QVariant language;
+    int count = 0;
+    const auto endLanguage = [&] {
+        if (ids.isEmpty()) return;
+        languages << QString("%1 in language %2").arg(ids.join(", "), language.toString());
+        ids.clear();
+    };
+    while (q.next()) {
+        if (++count > Named) continue;
+        if (q.value(0) != language) endLanguage();
+        language = q.value(0);
+        ids << q.value(1).toString();
+    }
+    endLanguage();
+    if (count == 0) return {};
+    const QString more = count > Named ? QString(" and %1 more").arg(count - Named) : QString();
+    return QString("%1 holds %2 longer than %3 characters (%4%5); the program shows the English text or its own in "
+                   "%6 place.")
+        .arg(LanguagesFile, count == 1 ? QString("a caption") : QString("%1 captions").arg(count))
+        .arg(MaxCaptionLength)
+        .arg(languages.join("; "), more, count == 1 ? "its" : "their");
 }
 
 void TMainData::LocalizeComponent(QObject* component)

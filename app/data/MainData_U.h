@@ -118,7 +118,8 @@ public:
     void SetCalculationEnabled(bool on) { CalculationEnabled = on; }
 
     // Caption id in the user's language (or in languageId); else the English
-    // text of the same id; else the empty text.
+    // text of the same id; else the empty text. A caption longer than
+    // MaxCaptionLength (DataRules.h) counts as missing.
     QString GetCaption(int id);
     QString GetCaption(int id, int languageId);
     // Gives component and every object below it the caption of its tag.
@@ -135,6 +136,9 @@ public:
     // What to tell the user when the settings row's language has no caption
     // at all (every text then falls back to English); empty when it has.
     QString MissingLanguageNotice();
+    // What to tell the user when captions in any language are longer than
+    // the table allows (GetCaption passes over them); empty when none is.
+    QString LongCaptionsNotice();
 
     // Skin queries; an id without a row gives nothing (an empty list of frames).
     std::optional<TSkinRecord> SearchSkin(int skinId);

@@ -1,6 +1,5 @@
 #include "FrmAbout.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGraphicsDropShadowEffect>
@@ -11,6 +10,7 @@
 
 #include "CaptionIds.h"
 #include "MainData_U.h"
+#include "PlainText.h"
 #include "ProgramPicture.h"
 #include "SkinFrame.h"
 
@@ -31,7 +31,7 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     picture->setAlignment(Qt::AlignCenter);
     row->addWidget(picture);
     auto* column = new QVBoxLayout;
-    auto* title = new QLabel("Kelvaris v. 2.0", this);
+    QLabel* title = NewPlainLabel(ProgramCaption, this);
     title->setObjectName("spSkinShadowLabel1");
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
@@ -42,21 +42,18 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     shadow->setBlurRadius(3);
     title->setGraphicsEffect(shadow);
     column->addWidget(title);
-    spSkinLinkLabel1 = new QLabel(this);
+    spSkinLinkLabel1 = new TLinkLabel(ReadmeUrl(), this);
     spSkinLinkLabel1->setObjectName("spSkinLinkLabel1");
     spSkinLinkLabel1->setProperty(TagProperty, CaptionTagBase + 83);
-    spSkinLinkLabel2 = new QLabel(this);
+    spSkinLinkLabel2 = new TLinkLabel(ReadmeUrl(), this);
     spSkinLinkLabel2->setObjectName("spSkinLinkLabel2");
     spSkinLinkLabel2->setProperty(TagProperty, CaptionTagBase + 84);
-    for (QLabel* link : {spSkinLinkLabel1, spSkinLinkLabel2}) {
-        link->setCursor(Qt::PointingHandCursor);
-        link->setTextFormat(Qt::RichText);
-        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    for (TLinkLabel* link : {spSkinLinkLabel1, spSkinLinkLabel2}) {
         connect(link, &QLabel::linkActivated, this, [] { QDesktopServices::openUrl(ReadmeUrl()); });
         column->addWidget(link);
     }
     for (int id : {85, 86, 87}) {
-        auto* notice = new QLabel(this);
+        QLabel* notice = NewPlainLabel(QString(), this);
         notice->setObjectName(QString("spSkinLabel%1").arg(id - 84));
         notice->setProperty(TagProperty, CaptionTagBase + id);
         notice->setFrameShape(QFrame::StyledPanel);
@@ -72,30 +69,16 @@ TFrmAboutForm::TFrmAboutForm(QWidget* owner)
     // Localised before the first show, so that the box is centred at its
     // final size.
     if (MainData) MainData->LocalizeComponent(this);
-    ShowLink(spSkinLinkLabel1);
-    ShowLink(spSkinLinkLabel2);
 }
 
 QUrl TFrmAboutForm::ReadmeUrl() { return QUrl::fromLocalFile(QDir::current().absoluteFilePath("README.md")); }
 
-void TFrmAboutForm::ShowLink(QLabel* label)
-{
-    // The caption arrives as plain text; shown as an underlined link in the
-    // skin's link colour, which a dark skin keeps light enough to read.
-    const QString text = label->text();
-    if (text.startsWith("<a ")) return;
-    label->ensurePolished();
-    const QColor colour =
-        qApp->styleSheet().isEmpty() ? QColor(0x06, 0x45, 0xad) : label->palette().color(QPalette::WindowText);
-    label->setText(QString("<a href=\"%1\" style=\"color:%2; text-decoration:underline\">%3</a>")
-                       .arg(ReadmeUrl().toString(), colour.name(), text.toHtmlEscaped()));
-}
-
 void TFrmAboutForm::showEvent(QShowEvent* event)
 {
     if (MainData) MainData->LocalizeComponent(this);
-    ShowLink(spSkinLinkLabel1);
-    ShowLink(spSkinLinkLabel2);
+    // In the colour of the skin the box shows in.
+    spSkinLinkLabel1->ShowLink();
+    spSkinLinkLabel2->ShowLink();
     QDialog::showEvent(event);
 }
 

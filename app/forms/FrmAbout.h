@@ -4,7 +4,8 @@
 #include <QDialog>
 #include <QUrl>
 
-class QLabel;
+#include "LinkLabel.h"
+
 class QPushButton;
 
 namespace kelvaris {
@@ -20,8 +21,8 @@ public:
     // (the program has no web page or mail address of its own).
     static QUrl ReadmeUrl();
 
-    QLabel* spSkinLinkLabel1 = nullptr;
-    QLabel* spSkinLinkLabel2 = nullptr;
+    TLinkLabel* spSkinLinkLabel1 = nullptr;
+    TLinkLabel* spSkinLinkLabel2 = nullptr;
     QPushButton* spSkinButton1 = nullptr;
     TSkinFrame* SkinFrame = nullptr;
 
@@ -29,9 +30,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    void ShowLink(QLabel* label);
 };
 
 } // namespace kelvaris

@@ -3,12 +3,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "CaptionIds.h"
 #include "MainData_U.h"
+#include "MessageText.h"
 #include "ProgramPicture.h"
 #include "SkinFrame.h"
 
@@ -20,21 +23,28 @@ TKelvarisMessage::TKelvarisMessage(QWidget* owner)
     setObjectName("KelvarisMessage");
     // Not caption 71: its texts name the form, not the program.
     setWindowTitle(ProgramCaption);
-    setFixedSize(454, 207);
+    // The client area is 454 pixels wide and at least 207 high; a longer
+    // message makes it taller, as far as the screen allows.
     auto* row = new QHBoxLayout(this);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    // Fixed now, so that a later style cannot widen the window.
+    const QMargins margins = row->contentsMargins();
+    const int spacing = row->spacing();
+    row->setContentsMargins(margins);
+    row->setSpacing(spacing);
     auto* picture = new QLabel(this);
     picture->setObjectName("Image1");
-    picture->setFixedWidth(193);
+    picture->setFixedWidth(PictureWidth);
+    picture->setMinimumHeight(ClientSize.height() - margins.top() - margins.bottom());
     picture->setPixmap(ProgramPicture(180, 180));
     picture->setAlignment(Qt::AlignCenter);
     row->addWidget(picture);
     auto* column = new QVBoxLayout;
-    spMessage = new QLabel(this);
+    column->setSpacing(spacing);
+    spMessage = new TMessageText(this);
     spMessage->setObjectName("spMessage");
     spMessage->setFrameShape(QFrame::StyledPanel);
-    spMessage->setAlignment(Qt::AlignCenter);
-    spMessage->setWordWrap(true);
-    spMessage->setTextFormat(Qt::PlainText);
+    spMessage->setFixedWidth(ClientSize.width() - margins.left() - margins.right() - PictureWidth - spacing);
     column->addWidget(spMessage, 1);
     OkButton = new QPushButton("OK", this);
     OkButton->setObjectName("spSkinButton1");
@@ -44,6 +54,13 @@ TKelvarisMessage::TKelvarisMessage(QWidget* owner)
     row->addLayout(column, 1);
     // Neither sizeable nor any caption button.
     SkinFrame = new TSkinFrame(this, {});
+    // The whole window within the screen's work area, its frame included.
+    if (QScreen* s = screen()) {
+        const QMargins frame = contentsMargins();
+        const int rest = frame.top() + frame.bottom() + margins.top() + margins.bottom() + spacing +
+                         OkButton->sizeHint().height();
+        spMessage->setMaximumHeight(std::max(ClientSize.height(), s->availableGeometry().height() - rest));
+    }
 }
 
 void TKelvarisMessage::showEvent(QShowEvent* event)

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 
-class QLabel;
+#include "MessageText.h"
+
 class QPushButton;
 
 namespace kelvaris {
@@ -15,7 +17,11 @@ class TKelvarisMessage : public QDialog {
 public:
     explicit TKelvarisMessage(QWidget* owner = nullptr);
 
-    QLabel* spMessage = nullptr;
+    // The client area's width, and its height for a short message.
+    static constexpr QSize ClientSize{454, 207};
+    static constexpr int PictureWidth = 193;
+
+    TMessageText* spMessage = nullptr;
     QPushButton* OkButton = nullptr;
     TSkinFrame* SkinFrame = nullptr;
 

@@ -418,27 +418,28 @@ void TKelvarisForm::FormShow()
     BoardForm->OnMove = [this](QObject* sender, int move) { OnBoardMove(sender, move); };
     // What the start has to say (settings cells set back to their shipped
     // values, a stored skin that did not load, a stored language without
-    // captions) is said once the window is up and built, also after a failed
-    // build: posted earlier, the pump of the evaluation's load would open it
-    // in the middle of the build, before the window shows. Then the
-    // analyse-mode command applies the mode the tick shows (the stored one).
-    // It runs the turn logic, which may search the computer's first move:
-    // that waits until the window is on the screen and the messages are
-    // read, as a search pumps events and the splash may go meanwhile (with no
-    // window shown, that would end the program). Until then nothing
-    // analyses, the build's end included, and the human's clock stands: the
-    // time a message is read is not the human's.
+    // captions, captions too long to show) is said once the window is up
+    // and built, also after a failed build: posted earlier, the pump of the
+    // evaluation's load would open it in the middle of the build, before the
+    // window shows. Then the analyse-mode command applies the mode the tick
+    // shows (the stored one). It runs the turn logic, which may search the
+    // computer's first move: that waits until the window is on the screen
+    // and the messages are read, as a search pumps events and the splash may
+    // go meanwhile (with no window shown, that would end the program). Until
+    // then nothing analyses, the build's end included, and the human's clock
+    // stands: the time a message is read is not the human's.
     AnalyseMode = false;
     ClockHeld = true;
     mnuAnalyseMode->setChecked(MainData->FieldInt("ANALYSE_MODE") == 1);
     TFinally afterShow{
-        [this, skinFailure, language = MainData->MissingLanguageNotice(), settings = MainData->TakeSettingsNotices()] {
-            QTimer::singleShot(0, this, [this, skinFailure, language, settings] {
-                // One message per cell: each names its cell whole in the
-                // message window's fixed size.
+        [this, skinFailure, language = MainData->MissingLanguageNotice(), captions = MainData->LongCaptionsNotice(),
+         settings = MainData->TakeSettingsNotices()] {
+            QTimer::singleShot(0, this, [this, skinFailure, language, captions, settings] {
+                // One message per cell.
                 for (const QString& notice : settings) ShowKelvarisMessage(this, notice);
                 if (!skinFailure.isEmpty()) ShowExceptionText(skinFailure);
                 if (!language.isEmpty()) ShowKelvarisMessage(this, language);
+                if (!captions.isEmpty()) ShowKelvarisMessage(this, captions);
                 ClockHeld = false;
                 StartHumanClock();
                 try {

@@ -31,6 +31,7 @@
 #include "MainData_U.h"
 #include "MainForm.h"
 #include "OthelloEngine.h"
+#include "PlainText.h"
 #include "QtRect.h"
 #include "RollPanel.h"
 #include "SkinFrame.h"
@@ -50,7 +51,7 @@ TScreenLayout ScreensOfTheDesktop()
 
 QLabel* NewLabel(QWidget* parent, const char* name, const char* design, int captionId)
 {
-    auto* l = new QLabel(QString::fromUtf8(design), parent);
+    QLabel* l = NewPlainLabel(QString::fromUtf8(design), parent);
     l->setObjectName(name);
     if (captionId > 0) l->setProperty(TagProperty, CaptionTagBase + captionId);
     return l;

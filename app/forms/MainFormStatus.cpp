@@ -16,6 +16,7 @@
 #include "MainForm.h"
 #include "MoveListText.h"
 #include "OthelloEngine.h"
+#include "PlainText.h"
 #include "Platform.h"
 #include "StatusPanel.h"
 #include "StatusText.h"
@@ -104,7 +105,7 @@ void TKelvarisForm::SizeClockLabels()
 void TKelvarisForm::ShowPanel(TStatusPanel* panel, const std::string& text)
 {
     panel->setText(Q(text));
-    panel->setToolTip(panel->text());
+    panel->setToolTip(PlainToolTip(panel->text()));
 }
 
 void TKelvarisForm::RenderStatusPanels()

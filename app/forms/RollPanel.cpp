@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "PlainText.h"
+
 namespace kelvaris {
 
 TRollPanel::TRollPanel(int unrolledWidth, QWidget* parent) : QFrame(parent), UnrolledWidth(unrolledWidth)
@@ -15,7 +17,7 @@ TRollPanel::TRollPanel(int unrolledWidth, QWidget* parent) : QFrame(parent), Unr
     outer->setSpacing(2);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
-    Title = new QLabel(this);
+    Title = NewPlainLabel(QString(), this);
     Title->setObjectName("RollPanelTitle");
     RollButton = new QToolButton(this);
     RollButton->setObjectName("RollButton");
@@ -38,7 +40,7 @@ QString TRollPanel::caption() const { return Title->text(); }
 void TRollPanel::setCaption(const QString& text)
 {
     Title->setText(text);
-    RollButton->setToolTip(text);
+    RollButton->setToolTip(PlainToolTip(text));
 }
 
 void TRollPanel::SetRolledUp(bool rolled)

@@ -7,6 +7,7 @@
 
 #include "CaptionIds.h"
 #include "MainData_U.h"
+#include "PlainText.h"
 #include "ProgramPicture.h"
 #include "SkinFrame.h"
 
@@ -24,10 +25,10 @@ TSplashScreen::TSplashScreen()
     setWindowTitle(ProgramCaption);
     setFixedSize(287, 246);
     auto* column = new QVBoxLayout(this);
-    spSkinLabel2 = new QLabel("Welcome to Kelvaris", this);
+    spSkinLabel2 = NewPlainLabel("Welcome to Kelvaris", this);
     spSkinLabel2->setObjectName("spSkinLabel2");
     spSkinLabel2->setProperty(TagProperty, CaptionTagBase + 62);
-    spSkinLabel1 = new QLabel("The program is loading. Please wait...", this);
+    spSkinLabel1 = NewPlainLabel("The program is loading. Please wait...", this);
     spSkinLabel1->setObjectName("spSkinLabel1");
     spSkinLabel1->setProperty(TagProperty, CaptionTagBase + 63);
     for (QLabel* l : {spSkinLabel2, spSkinLabel1}) {

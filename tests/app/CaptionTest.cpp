@@ -174,3 +174,53 @@ TEST(ShippedCaptions, EveryIdInEveryLanguage)
                   c.DesignText);
     }
 }
+
+// A caption longer than the table allows counts as missing, whatever its
+// size, and the start names each once; 50 characters are still a caption,
+// counted as characters, not bytes.
+TEST_F(Captions, CaptionsLongerThanTheTableAllowsCountAsMissing)
+{
+    const std::string fifty(50, 'x'), fiftyGreek = [] {
+        std::string s;
+        for (int i = 0; i < 50; ++i) s += "Ω";
+        return s;
+    }();
+    const struct {
+        int Id, Language;
+        std::string Sql; // the new CAPTION
+        std::string Shown;
+    } cases[] = {
+        {35, 1, "'" + fifty + "y'", ""},                    // 51 in English: nothing, the window keeps its own
+        {36, 2, "hex(zeroblob(524288))", "White:"},         // a megabyte in German: the English text
+        {62, 2, "'" + fiftyGreek + "Ω'", "Welcome to Kelvaris"}, // 51 characters in 102 bytes
+        {63, 3, "'" + fiftyGreek + "'", fiftyGreek},        // 50 in 100 bytes: a caption
+        {900, 1, "'" + fifty + "'", fifty},
+    };
+    for (const auto& c : cases)
+        Data.Exec("Languages.qdb", "UPDATE LANGUAGE_CAPTIONS SET CAPTION = " + c.Sql + " WHERE ID = " +
+                                       std::to_string(c.Id) + " AND LANGUAGE_ID = " + std::to_string(c.Language));
+    TMainData md;
+    for (const auto& c : cases)
+        EXPECT_EQ(md.GetCaption(c.Id, c.Language).toStdString(), c.Shown) << c.Id << " in " << c.Language;
+    EXPECT_EQ(md.LongCaptionsNotice(), "Languages.qdb holds 3 captions longer than 50 characters (35 in language 1; "
+                                       "36, 62 in language 2); the program shows the English text or its own in "
+                                       "their place.");
+
+    // A label given such a caption keeps its design text.
+    QLabel black("Black:");
+    black.setProperty(TagProperty, CaptionTagBase + 35);
+    md.LocalizeComponent(&black);
+    EXPECT_EQ(black.text(), "Black:");
+
+    // Many are named by their first few.
+    Data.Exec("Languages.qdb", "UPDATE LANGUAGE_CAPTIONS SET CAPTION = '" + fifty + "yz' WHERE LANGUAGE_ID = 3");
+    const QString many = md.LongCaptionsNotice();
+    const int greek = std::stoi(Data.Value("Languages.qdb", "SELECT count(*) FROM LANGUAGE_CAPTIONS WHERE LANGUAGE_ID = 3"));
+    EXPECT_TRUE(many.startsWith(QString("Languages.qdb holds %1 captions").arg(greek + 3))) << many.toStdString();
+    EXPECT_TRUE(many.contains(QString(" and %1 more)").arg(greek + 3 - 12))) << many.toStdString();
+    EXPECT_LT(many.size(), 400);
+
+    Data.Exec("Languages.qdb", "UPDATE LANGUAGE_CAPTIONS SET CAPTION = 'x' WHERE LANGUAGE_ID = 3 OR ID IN (35, 36)");
+    EXPECT_EQ(md.LongCaptionsNotice(), "Languages.qdb holds a caption longer than 50 characters (62 in language 2); "
+                                       "the program shows the English text or its own in its place.");
+}

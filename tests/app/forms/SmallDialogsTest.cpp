@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
@@ -86,6 +87,55 @@ TEST_F(WindowTest, MessageWindowShowsTheProgramsCaptionInEveryLanguageAndClosesW
     ShowKelvarisMessage(nullptr, "Black wins by 10");
     EXPECT_EQ(title.toStdString(), ProgramCaption);
     EXPECT_EQ(size, QSize(454, 207));
+}
+
+// A long message wraps between words, and inside a word wider than the
+// window (a long book name), so that no part of it is cut off at either
+// side: the window keeps its width and grows in height, within the screen.
+TEST_F(WindowTest, LongMessagesWrapWithinTheWindowAndTheScreen)
+{
+    Open();
+    const QString name = QString("Morvik_Quick_").repeated(23).left(300);
+    const struct {
+        const char* Case;
+        QString Text;
+        bool Whole; // fits on the screen
+    } cases[] = {
+        {"a 300-character book name",
+         "cannot create books/" + name + "/" + name + ".boo.tmp: No such file or directory", true},
+        {"one word", name, true},
+        {"many words", QString("Exception : the disc fell off ").repeated(12), true},
+        {"lines", "first\nsecond\nthird\nfourth\nfifth\nsixth\nseventh\neighth\nninth\ntenth", true},
+        {"a megabyte", QString(1 << 20, QChar('m')), false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<TKelvarisMessage*>(top); m && m->isVisible()) {
+                    seen = true;
+                    QLabel* text = m->spMessage;
+                    const int lineHeight = text->fontMetrics().height();
+                    EXPECT_EQ(m->contentsRect().width(), 454);
+                    EXPECT_GE(m->contentsRect().height(), 207);
+                    EXPECT_LE(m->width(), screen.width());
+                    EXPECT_LE(m->height(), screen.height());
+                    // No part of a line needs more room than the label has.
+                    EXPECT_LE(text->minimumSizeHint().width(), text->width());
+                    EXPECT_TRUE(m->contentsRect().contains(text->geometry()));
+                    // Several lines, all of them inside the label.
+                    EXPECT_GT(text->heightForWidth(text->width()), 3 * lineHeight);
+                    if (c.Whole) {
+                        EXPECT_LE(text->heightForWidth(text->width()), text->height());
+                    }
+                    QTest::mouseClick(m->OkButton, Qt::LeftButton);
+                }
+        });
+        ShowKelvarisMessage(nullptr, c.Text);
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_F(WindowTest, SplashShowsItsCaptionsAndGoesWhenTheMainWindowIsUp)
