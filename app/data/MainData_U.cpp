@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,7 @@
 
 #include "CaptionIds.h"
 #include "DataRules.h"
+#include "DatabaseJournals.h"
 
 namespace kelvaris {
 
@@ -110,7 +112,20 @@ QString NoDatabaseFileThere(const QString& file, const QString& directory)
     return QString("The database \"%1\" in %2 is %3, not a database file").arg(file, directory, there);
 }
 
-void OpenDatabase(const QString& connection, const QString& file, const QString& directory, bool readOnly)
+// The database's path as SQLite resolved it (a link at its name followed):
+// SQLite names the journals after it. The pragma reads nothing of the file.
+QString SqliteFileName(const QString& connection, const QString& path)
+{
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.setForwardOnly(true);
+    if (q.exec("PRAGMA database_list"))
+        while (q.next())
+            if (q.value(1).toString() == QLatin1String("main") && !q.value(2).toString().isEmpty())
+                return q.value(2).toString();
+    return QFileInfo(path).canonicalFilePath();
+}
+
+TDatabaseJournals OpenDatabase(const QString& connection, const QString& file, const QString& directory, bool readOnly)
 {
     const QString path = QDir(directory).filePath(file);
     // The driver would create a missing file as an empty database; whatever
@@ -125,6 +140,10 @@ void OpenDatabase(const QString& connection, const QString& file, const QString&
     if (readOnly) db.setConnectOptions("QSQLITE_OPEN_READONLY");
     if (!db.open())
         Fail(QString("The database \"%1\" in %2 cannot be opened: %3").arg(file, directory, db.lastError().text()));
+    // Before the first read: it looks for a journal to roll back.
+    TDatabaseJournals journals(file, directory, SqliteFileName(connection, path));
+    journals.Check();
+    return journals;
 }
 
 TDataList LoadList(const QString& connection, const QString& file, const QString& table)
@@ -264,9 +283,9 @@ TMainData::~TMainData()
 
 void TMainData::Open()
 {
-    OpenDatabase(KelvarisDB, KelvarisFile, Directory, false);
-    OpenDatabase(LanguageDB, LanguagesFile, Directory, true);
-    OpenDatabase(SkinsDB, SkinsFile, Directory, true);
+    Journals.emplace_back(KelvarisFile, OpenDatabase(KelvarisDB, KelvarisFile, Directory, false));
+    Journals.emplace_back(LanguagesFile, OpenDatabase(LanguageDB, LanguagesFile, Directory, true));
+    Journals.emplace_back(SkinsFile, OpenDatabase(SkinsDB, SkinsFile, Directory, true));
 
     CheckSchema(KelvarisDB, KelvarisFile, Directory,
                 {{"USER_OPTIONS", SettingsColumns},
@@ -500,6 +519,9 @@ void TMainData::Close()
 
 void TMainData::Exec(QSqlQuery& query, const QString& file) const
 {
+    // What stands beside a database can change while the program runs.
+    for (const auto& [name, journals] : Journals)
+        if (name == file) journals.Check();
     if (!query.exec()) Fail(QString("%1: %2: %3").arg(file, query.lastQuery(), query.lastError().text()));
 }
 

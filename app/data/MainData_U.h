@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "DatabaseJournals.h"
+
 class QSqlQuery;
 
 namespace kelvaris {
@@ -87,9 +89,11 @@ public:
     // row the program cannot use (SettingRules; an id that names no list row,
     // SKIN_ID aside) gets its shipped value, stored at once, with a notice. A
     // missing or unusable file, table, column or settings row, a settings
-    // file that cannot be written, or a list row the program cannot use,
-    // throws std::runtime_error with one message that names it; nothing
-    // stays open then. Sets the global MainData.
+    // file that cannot be written, a list row the program cannot use, or
+    // something other than a file where SQLite keeps a database's journals
+    // (TDatabaseJournals, checked again before every statement), throws
+    // std::runtime_error with one message that names it; nothing stays open
+    // then. Sets the global MainData.
     explicit TMainData(QObject* owner = nullptr, const QString& directory = QString());
     ~TMainData() override;
 
@@ -175,6 +179,8 @@ private:
     void Exec(QSqlQuery& query, const QString& file) const;
 
     QString Directory;
+    // Checked before every statement: each file's name and its journals.
+    std::vector<std::pair<QString, TDatabaseJournals>> Journals;
     QStringList SettingsNotices;
     bool CalculationEnabled = true;
     QSqlRecord SettingsRow;

@@ -6,8 +6,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +28,7 @@
 
 #include "GlobalModule_U.h"
 #include "MainData_U.h"
+#include "PipeRescue.h"
 #include "StartUp.h"
 #include "TestData.h"
 
@@ -331,39 +334,309 @@ TEST(MainData, UnusableDataGivesOneClearError)
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
 
-// Something else in a database file's place is named for what it is, not
-// called missing, and is left as it was.
-TEST(MainData, WhatStandsInPlaceOfADatabaseIsNamed)
+namespace {
+
+// The three databases' bytes, read without SQLite (which would wait on a
+// pipe beside them as the program did).
+std::vector<QByteArray> DatabaseBytes(const TDataDir& data)
+{
+    std::vector<QByteArray> bytes;
+    for (const char* file : {"Kelvaris.qdb", "Languages.qdb", "Skins.qdb"}) {
+        // Nor on one in a database's place.
+        const QFileInfo info(data.File(file));
+        QFile f(data.File(file));
+        bytes.push_back(info.isFile() && !info.isSymLink() && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray());
+    }
+    return bytes;
+}
+
+// What stands at a name, as lstat sees it, and where a link leads.
+std::string Standing(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "nothing";
+    if (S_ISLNK(st.st_mode)) return "link to " + QFileInfo(path).symLinkTarget().toStdString();
+    return S_ISFIFO(st.st_mode) ? "pipe" : S_ISDIR(st.st_mode) ? "directory" : S_ISREG(st.st_mode) ? "file" : "other";
+}
+
+bool MakePipe(const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+// Things that are no database file, made at a name; There is how the
+// message names each.
+const struct TObstacle {
+    const char* Case;
+    std::function<bool(const QString& path)> Make;
+    const char* There;
+    // A link to a file at the database's own name is how a user keeps a
+    // database elsewhere; beside it SQLite would refuse to follow it.
+    bool AtTheDatabase;
+} Obstacles[] = {
+    {"directory", [](const QString& path) { return QDir().mkdir(path); }, "a directory", true},
+    {"named pipe", MakePipe, "a named pipe", true},
+    {"link that leads nowhere", [](const QString& path) { return QFile::link("gone.qdb", path); },
+     "a link to gone.qdb, which does not exist", true},
+    {"link to a file", [](const QString& path) { return QFile::link("spare", path); }, "a link to spare", false},
+};
+
+// The names SQLite keeps beside a database, and how the messages call them.
+const struct TJournalName {
+    const char* Suffix;
+    const char* What;
+} JournalNames[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}};
+
+} // namespace
+
+// Something else in a database file's place, or at a name SQLite keeps
+// beside it (the journal SQLite looks for at every read, the write-ahead log
+// it opens wherever one stands), is named for what it is, neither called
+// missing nor waited on, and left as it was; nothing is written.
+TEST(MainData, WhatStandsInPlaceOfADatabaseOrBesideItIsNamed)
+{
+    for (const TObstacle& c : Obstacles) {
+        for (const char* suffix : {"", "-journal", "-wal"}) {
+            if (!*suffix && !c.AtTheDatabase) continue;
+            for (const char* file : {"Kelvaris.qdb", "Languages.qdb", "Skins.qdb"}) {
+                SCOPED_TRACE(std::string(c.Case) + " as " + file + suffix);
+                TDataDir data;
+                {
+                    QFile spare(data.File("spare"));
+                    ASSERT_TRUE(spare.open(QIODevice::WriteOnly) && spare.write("spare") == 5);
+                }
+                const QString path = data.File(QString(file) + suffix);
+                if (!*suffix) {
+                    ASSERT_TRUE(QFile::remove(path));
+                }
+                const std::vector<QByteArray> before = DatabaseBytes(data);
+                ASSERT_TRUE(c.Make(path));
+                const std::string standing = Standing(path);
+                kelvaris::test::TPipeRescue rescue({path});
+                try {
+                    CreateDataModules(*QCoreApplication::instance());
+                    ADD_FAILURE() << "opened";
+                    delete GlobalModule;
+                    delete MainData;
+                } catch (const std::runtime_error& e) {
+                    QString expected = QString("The database \"%1\" in %2 is %3, not a database file")
+                                           .arg(file, data.Path(), c.There);
+                    for (const TJournalName& j : JournalNames)
+                        if (QLatin1String(suffix) == QLatin1String(j.Suffix))
+                            expected = QString("The %1 \"%2\" of the database \"%3\" in %4 is %5, not a file")
+                                           .arg(j.What, QString(file) + suffix, file, data.Path(), c.There);
+                    EXPECT_EQ(e.what(), expected.toStdString());
+                }
+                EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+                EXPECT_EQ(MainData, nullptr);
+                EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+                EXPECT_EQ(Standing(path), standing);
+                EXPECT_TRUE(DatabaseBytes(data) == before) << "written";
+                QFile spare(data.File("spare"));
+                EXPECT_TRUE(spare.open(QIODevice::ReadOnly) && spare.readAll() == "spare");
+            }
+        }
+    }
+}
+
+// A database kept elsewhere through a link at its name has its journals
+// beside the file the link leads to, where SQLite looks for them; the
+// message gives their whole path. Beside the link SQLite never looks.
+TEST(MainData, JournalsOfALinkedDatabaseAreBesideItsFile)
+{
+    TDataDir data;
+    ASSERT_TRUE(QDir(data.Path()).mkdir("kept"));
+    ASSERT_TRUE(QFile::rename(data.File("Kelvaris.qdb"), data.File("kept/settings.qdb")));
+    const QString kept = QFileInfo(data.File("kept/settings.qdb")).canonicalFilePath();
+    ASSERT_TRUE(QFile::link(kept, data.File("Kelvaris.qdb")));
+    ASSERT_TRUE(MakePipe(data.File("Kelvaris.qdb-journal")));
+    {
+        kelvaris::test::TPipeRescue rescue({data.File("Kelvaris.qdb-journal")});
+        EXPECT_NO_THROW({ TMainData md; });
+        EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+    }
+    ASSERT_TRUE(MakePipe(kept + "-journal"));
+    kelvaris::test::TPipeRescue rescue({kept + "-journal"});
+    try {
+        TMainData md;
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), QString("The journal \"%1-journal\" of the database \"Kelvaris.qdb\" in %2 is a named "
+                                    "pipe, not a file")
+                                .arg(kept, data.Path())
+                                .toStdString());
+    }
+    EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+}
+
+// The shared-memory index counts only where SQLite opens it, with a
+// write-ahead log: in a database whose header asks for one, or beside a log
+// file. Once what stood there is gone the same start goes through.
+TEST(MainData, SharedMemoryIndexCountsWhereALogIsUsed)
 {
     const struct {
         const char* Case;
-        std::function<bool(const QString& path)> Make;
-        const char* There;
-    } cases[] = {
-        {"directory", [](const QString& path) { return QDir().mkdir(path); }, "a directory"},
-        {"named pipe", [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         "a named pipe"},
-        {"link that leads nowhere", [](const QString& path) { return QFile::link("gone.qdb", path); },
-         "a link to gone.qdb, which does not exist"},
+        std::string Sql;
+        bool LogFile;
+        bool Refused;
+    } modes[] = {
+        {"rollback journal", "", false, false},
+        {"header asks for a log", "PRAGMA journal_mode = WAL", false, true},
+        {"a log file stands there", "", true, true},
     };
-    for (const auto& c : cases) {
-        for (const char* file : {"Kelvaris.qdb", "Languages.qdb", "Skins.qdb"}) {
-            SCOPED_TRACE(std::string(c.Case) + " as " + file);
+    for (const auto& m : modes) {
+        for (const TObstacle& c : Obstacles) {
+            SCOPED_TRACE(std::string(c.Case) + " at the index, " + m.Case);
             TDataDir data;
-            const QString path = data.File(file);
-            ASSERT_TRUE(QFile::remove(path));
-            ASSERT_TRUE(c.Make(path));
-            try {
-                CreateDataModules(*QCoreApplication::instance());
-                ADD_FAILURE() << "opened";
-            } catch (const std::runtime_error& e) {
-                EXPECT_EQ(e.what(), QString("The database \"%1\" in %2 is %3, not a database file")
-                                        .arg(file, data.Path(), c.There)
-                                        .toStdString());
+            if (!m.Sql.empty()) data.Exec("Kelvaris.qdb", m.Sql);
+            if (m.LogFile) {
+                QFile log(data.File("Kelvaris.qdb-wal"));
+                ASSERT_TRUE(log.open(QIODevice::WriteOnly));
             }
-            EXPECT_EQ(MainData, nullptr);
-            EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
-            EXPECT_FALSE(QFileInfo(path).isFile()) << "a file was made in its place";
+            {
+                QFile spare(data.File("spare"));
+                ASSERT_TRUE(spare.open(QIODevice::WriteOnly) && spare.write("spare") == 5);
+            }
+            const QString path = data.File("Kelvaris.qdb-shm");
+            ASSERT_TRUE(c.Make(path));
+            const std::vector<QByteArray> before = DatabaseBytes(data);
+            kelvaris::test::TPipeRescue rescue({path});
+            try {
+                TMainData md;
+                EXPECT_FALSE(m.Refused) << "opened";
+            } catch (const std::runtime_error& e) {
+                EXPECT_TRUE(m.Refused) << e.what();
+                EXPECT_EQ(e.what(), QString("The shared-memory index \"Kelvaris.qdb-shm\" of the database "
+                                            "\"Kelvaris.qdb\" in %1 is %2, not a file")
+                                        .arg(data.Path(), c.There)
+                                        .toStdString());
+                EXPECT_TRUE(DatabaseBytes(data) == before) << "written";
+            }
+            EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+            if (!m.Refused) continue;
+            ASSERT_TRUE(QFileInfo(path).isDir() && !QFileInfo(path).isSymLink() ? QDir().rmdir(path)
+                                                                                  : QFile::remove(path));
+            TMainData md;
+            md.SetField("USE_BOOK", 1 - md.FieldInt("USE_BOOK"));
+        }
+    }
+}
+
+namespace {
+
+// Kelvaris.qdb as a crash in the middle of sql would leave it: some changed
+// pages already in the file, and the journal that undoes them beside it.
+void MakeCrashImage(const TDataDir& data, const std::string& sql)
+{
+    QTemporaryDir scratch;
+    const QString work = QDir(scratch.path()).filePath("work.qdb");
+    ASSERT_TRUE(QFile::copy(data.File("Kelvaris.qdb"), work));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(work.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    // A cache of one page spills the changed pages into the file before any commit.
+    const std::string transaction = "PRAGMA cache_size = 1; PRAGMA cache_spill = 1; BEGIN; " + sql;
+    EXPECT_EQ(sqlite3_exec(db, transaction.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    EXPECT_TRUE(QFile::remove(data.File("Kelvaris.qdb")));
+    EXPECT_TRUE(QFile::copy(work, data.File("Kelvaris.qdb")));
+    EXPECT_TRUE(QFile::copy(work + "-journal", data.File("Kelvaris.qdb-journal")));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// A journal left as a regular file is SQLite's own: a hot one is rolled
+// back at the start, and the settings are as they were before the crash.
+TEST(MainData, LeftoverJournalFileIsRolledBack)
+{
+    TDataDir data;
+    const std::string before = data.Dump("Kelvaris.qdb");
+    QFile original(data.File("Kelvaris.qdb"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    MakeCrashImage(data, "UPDATE USER_OPTIONS SET USE_BOOK = 1 - USE_BOOK, LANGUAGE_ID = 3; "
+                         "UPDATE ENGINES SET NAME = 'X' || NAME; UPDATE SEARCH_DEFINITIONS SET TIME_TO_USE = 1; "
+                         "UPDATE HASH_OPTIONS SET NAME = 'X' || NAME");
+    ASSERT_EQ(Standing(data.File("Kelvaris.qdb-journal")), "file");
+    ASSERT_NE(DatabaseBytes(data)[0], bytes) << "no page reached the file: no crash to roll back";
+    {
+        TMainData md;
+        EXPECT_EQ(md.FieldInt("LANGUAGE_ID"), 1);
+    }
+    EXPECT_EQ(Standing(data.File("Kelvaris.qdb-journal")), "nothing");
+    EXPECT_EQ(data.Dump("Kelvaris.qdb"), before);
+}
+
+// A link made at the journal's name between the check and SQLite's open is
+// still never followed: SQLite opens its journals with O_NOFOLLOW, so the
+// write fails with its own message and the file the link leads to stays as
+// it was.
+TEST(MainData, SQLiteNeverFollowsALinkAtTheJournal)
+{
+    TDataDir data;
+    QFile spare(data.File("spare"));
+    ASSERT_TRUE(spare.open(QIODevice::WriteOnly) && spare.write("spare") == 5);
+    spare.close();
+    for (const char* target : {"spare", "gone"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(QFile::link(target, data.File("Kelvaris.qdb-journal")));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(data.File("Kelvaris.qdb").toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        EXPECT_NE(sqlite3_exec(db, "UPDATE USER_OPTIONS SET USE_BOOK = 1 - USE_BOOK", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_errcode(db), SQLITE_CANTOPEN) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        ASSERT_TRUE(spare.open(QIODevice::ReadOnly));
+        EXPECT_EQ(spare.readAll(), "spare");
+        spare.close();
+        EXPECT_FALSE(QFile::exists(data.File("gone")));
+        ASSERT_TRUE(QFile::remove(data.File("Kelvaris.qdb-journal")));
+    }
+}
+
+// What appears beside a database while the program runs is found before
+// the next statement on it: the write or the read gives the message at once
+// and changes nothing, and goes through again once it is gone.
+TEST(MainData, WhatAppearsBesideADatabaseWhileItRunsStopsTheNextStatement)
+{
+    const struct {
+        const char* File;
+        std::function<void(TMainData&)> Use;
+    } uses[] = {
+        {"Kelvaris.qdb", [](TMainData& md) { md.SetField("USE_BOOK", 1 - md.FieldInt("USE_BOOK")); }},
+        {"Languages.qdb", [](TMainData& md) { EXPECT_FALSE(md.GetCaption(2, 2).isEmpty()); }},
+        {"Skins.qdb", [](TMainData& md) { EXPECT_TRUE(md.SearchSkin(1)); }},
+    };
+    for (const TObstacle& c : Obstacles) {
+        for (const TJournalName& j : JournalNames) {
+            for (const auto& u : uses) {
+                SCOPED_TRACE(std::string(c.Case) + " as " + u.File + j.Suffix);
+                TDataDir data;
+                {
+                    QFile spare(data.File("spare"));
+                    ASSERT_TRUE(spare.open(QIODevice::WriteOnly) && spare.write("spare") == 5);
+                }
+                TMainData md;
+                const int useBook = md.FieldInt("USE_BOOK");
+                const std::vector<QByteArray> before = DatabaseBytes(data);
+                const QString path = data.File(QString(u.File) + j.Suffix);
+                ASSERT_TRUE(c.Make(path));
+                const std::string standing = Standing(path);
+                kelvaris::test::TPipeRescue rescue({path});
+                try {
+                    u.Use(md);
+                    ADD_FAILURE() << "went through";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_EQ(e.what(), QString("The %1 \"%2\" of the database \"%3\" in %4 is %5, not a file")
+                                            .arg(j.What, QString(u.File) + j.Suffix, u.File, data.Path(), c.There)
+                                            .toStdString());
+                }
+                EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+                EXPECT_EQ(md.FieldInt("USE_BOOK"), useBook);
+                EXPECT_TRUE(DatabaseBytes(data) == before) << "written";
+                EXPECT_EQ(Standing(path), standing);
+                ASSERT_TRUE(standing == "directory" ? QDir().rmdir(path) : QFile::remove(path));
+                EXPECT_NO_THROW(u.Use(md));
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "AnalysisRunner.h"
 #include "BoardForm_U.h"
@@ -21,6 +22,7 @@
 #include "DataRules.h"
 #include "GameInfo.h"
 #include "OthelloEngine.h"
+#include "PipeRescue.h"
 #include "Platform.h"
 #include "SkinFrame.h"
 #include "WindowFixture.h"
@@ -669,5 +671,88 @@ TEST_F(WindowTest, OptionCommandsThatCannotStoreKeepTheirTicksAndEffects)
         c.Command->trigger();
         EXPECT_FALSE(c.Unchanged());
         EXPECT_NE(Setting(c.Column), c.Stored);
+    }
+}
+
+// A named pipe made beside a database while the window runs (where SQLite
+// would wait in open() for good): the next option change, language or skin
+// choice that reads or writes that database gives its message at once and
+// changes nothing, neither the stored value nor the tick nor what shows;
+// once the pipe is gone the same command goes through.
+TEST_F(WindowTest, PipeBesideADatabaseWhileTheWindowRunsIsSaidAtTheNextCommand)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET SEARCH_ID = 1, LANGUAGE_ID = 1, SKIN_ID = 1, USE_BOOK = 1, "
+                              "ANALYSE_MODE = 0");
+    TKelvarisForm& w = ShowWindow();
+    QCoreApplication::processEvents();
+    auto item = [](QMenu* menu, int id) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == id && !a->menu()) return a;
+        return nullptr;
+    };
+    // The value each column's menu ticks.
+    auto ticked = [&](const std::string& column) {
+        if (column == "LANGUAGE_ID") return w.English1->isChecked() ? 1 : w.German1->isChecked() ? 2 : 3;
+        if (column == "SKIN_ID") return TickedSkin(w);
+        if (column == "USE_BOOK") return w.Usebook1->isChecked() ? 1 : 0;
+        for (QMenu* menu : {w.mnuFixedDepth, w.mnuTimeDependet})
+            for (QAction* a : menu->actions())
+                if (a->isChecked()) return a->data().toInt();
+        return 0;
+    };
+    const bool twoSkins = item(w.popupSkins, 1) && item(w.popupSkins, 2);
+    const struct {
+        const char* Case;
+        QAction* Command;
+        const char* Beside;
+        const char* Database;
+        const char* What;
+        std::string Column;
+        int Value;
+    } cases[] = {
+        {"search level", item(w.mnuFixedDepth, 3), "Kelvaris.qdb-journal", "Kelvaris.qdb", "journal", "SEARCH_ID", 3},
+        {"use book", w.Usebook1, "Kelvaris.qdb-wal", "Kelvaris.qdb", "write-ahead log", "USE_BOOK", 0},
+        {"language read", w.Greek1, "Languages.qdb-journal", "Languages.qdb", "journal", "LANGUAGE_ID", 3},
+        {"language stored", w.German1, "Kelvaris.qdb-journal", "Kelvaris.qdb", "journal", "LANGUAGE_ID", 2},
+        {"skin read", item(w.popupSkins, 2), "Skins.qdb-journal", "Skins.qdb", "journal", "SKIN_ID", 2},
+        {"skin stored", item(w.popupSkins, 1), "Kelvaris.qdb-journal", "Kelvaris.qdb", "journal", "SKIN_ID", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        if (c.Column == "SKIN_ID" && !twoSkins) continue;
+        ASSERT_TRUE(c.Command);
+        const std::string stored = Setting(c.Column);
+        ASSERT_NE(stored, std::to_string(c.Value));
+        ASSERT_EQ(std::to_string(ticked(c.Column)), stored);
+        const QString title = w.menu_Game->title(), sheet = qApp->styleSheet();
+        const QImage board = w.BoardForm->BoardPicture;
+        QFile settings(Data.File("Kelvaris.qdb"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray bytes = settings.readAll();
+        settings.close();
+
+        const QString pipe = Data.File(c.Beside);
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        kelvaris::test::TPipeRescue rescue({pipe});
+        const QStringList shown = CollectMessages([&] { c.Command->trigger(); });
+        EXPECT_FALSE(rescue.End()) << "waited on the pipe";
+        ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+        EXPECT_EQ(shown[0], QString("Exception : The %1 \"%2\" of the database \"%3\" in %4 is a named pipe, not a file")
+                                .arg(c.What, c.Beside, c.Database, Data.Path()));
+        EXPECT_EQ(std::to_string(ticked(c.Column)), stored);
+        EXPECT_EQ(w.menu_Game->title(), title);
+        EXPECT_EQ(qApp->styleSheet(), sheet);
+        EXPECT_EQ(w.BoardForm->BoardPicture, board);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll() == bytes) << "written";
+        settings.close();
+        struct stat st {};
+        EXPECT_TRUE(::lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the pipe went";
+
+        ASSERT_TRUE(QFile::remove(pipe));
+        EXPECT_EQ(Setting(c.Column), stored);
+        c.Command->trigger();
+        EXPECT_EQ(Setting(c.Column), std::to_string(c.Value));
+        EXPECT_EQ(ticked(c.Column), c.Value);
     }
 }
