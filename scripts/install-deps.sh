@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev zlib1g-dev libsqlite3-dev
-          qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev
+          qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev libjpeg-dev
           libxcb1-dev xvfb xdotool imagemagick python3 openbox icewm wmctrl x11-utils)
 missing=()
 for p in "${packages[@]}"; do

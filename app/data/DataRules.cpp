@@ -1,5 +1,6 @@
 #include "DataRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
@@ -150,6 +151,92 @@ int CheckFrameSizes(std::string_view sheet)
     return found;
 }
 
+namespace {
+
+// The text as Qt's scanner reads it: first every escape of one to six hex
+// digits becomes its character (Qt takes up to 0xFFFF; what else it leaves
+// as it is), then a backslash takes the character after it as it stands.
+// Only the ASCII letters and signs matter here: any other character
+// becomes 0x80.
+std::string AsQtReadsIt(std::string_view sheet)
+{
+    std::string hexDone;
+    hexDone.reserve(sheet.size());
+    for (std::size_t i = 0; i < sheet.size();) {
+        if (sheet[i] != '\\') {
+            hexDone += sheet[i++];
+            continue;
+        }
+        std::size_t digits = 0;
+        while (i + 1 + digits < sheet.size() && digits < 7 &&
+               std::isxdigit(static_cast<unsigned char>(sheet[i + 1 + digits])))
+            ++digits;
+        digits = std::min<std::size_t>(digits, 6);
+        const unsigned long code =
+            digits == 0 ? 0x10000 : std::stoul(std::string(sheet.substr(i + 1, digits)), nullptr, 16);
+        if (code > 0xFFFF) {
+            // Left to the scanner; the digits that follow read as they stand.
+            hexDone += sheet[i++];
+            continue;
+        }
+        hexDone += code < 0x80 ? static_cast<char>(code) : '\x80';
+        i += 1 + digits;
+    }
+    std::string read;
+    read.reserve(hexDone.size());
+    for (std::size_t i = 0; i < hexDone.size(); ++i) {
+        if (hexDone[i] == '\\' && i + 1 < hexDone.size()) ++i;
+        read += hexDone[i];
+    }
+    return read;
+}
+
+bool SameLetters(std::string_view text, std::size_t at, std::string_view lower)
+{
+    if (text.size() - at < lower.size()) return false;
+    for (std::size_t k = 0; k < lower.size(); ++k)
+        if (std::tolower(static_cast<unsigned char>(text[at + k])) != lower[k]) return false;
+    return true;
+}
+
+std::string Excerpt(std::string_view text)
+{
+    return text.size() > 40 ? std::string(text.substr(0, 40)) + "..." : std::string(text);
+}
+
+} // namespace
+
+void CheckSheetNamesNoFile(std::string_view sheet)
+{
+    const std::string text = AsQtReadsIt(sheet);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (SameLetters(text, i, "url")) {
+            std::size_t k = i + 3;
+            while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+            if (k < text.size() && text[k] == '(') {
+                const std::size_t close = text.find(')', k);
+                const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+                throw std::runtime_error("its style sheet names a file, " +
+                                         Excerpt(std::string_view(text).substr(i, end - i)) +
+                                         "; a skin's sheet may name none");
+            }
+        }
+        constexpr std::string_view Prefix = "qproperty-";
+        if (SameLetters(text, i, Prefix)) {
+            std::size_t end = i + Prefix.size();
+            while (end < text.size() && IsNameChar(text[end])) ++end;
+            const std::string_view name = std::string_view(text).substr(i + Prefix.size(), end - i - Prefix.size());
+            bool frame = false;
+            for (const TFrameSize& s : FrameSizes) frame = frame || name == s.Property;
+            if (!frame)
+                throw std::runtime_error(
+                    "its style sheet sets the property " + Excerpt(std::string_view(text).substr(i, end - i)) +
+                    "; a skin's sheet may set qproperty-borderWidth and qproperty-captionHeight only");
+            i = end - 1;
+        }
+    }
+}
+
 void CheckSkinStyleSheet(std::string_view sheet)
 {
     bool blank = true;
@@ -161,6 +248,7 @@ void CheckSkinStyleSheet(std::string_view sheet)
     if (CheckFrameSizes(sheet) == 0)
         throw std::runtime_error("its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight "
                                  "of the frame: it is no skin of this program");
+    CheckSheetNamesNoFile(sheet);
 }
 
 const TSettingRule* FindSettingRule(std::string_view column)

@@ -42,10 +42,17 @@ constexpr int MaxCaptionHeight = 48;
 // spelt with escapes goes unseen; the frame clamps what it sets. Gives the
 // number of frame sizes the sheet sets.
 int CheckFrameSizes(std::string_view styleSheet);
+// A style sheet names no file and sets no property but the frame's sizes.
+// Qt loads whatever a url() names, as it styles a widget, unread: a named
+// pipe hangs the program, a huge picture takes gigabytes. A property the
+// sheet sets can name a file too (rich text with a picture, a sheet of its
+// own). Read as Qt reads the text, escapes undone; comments and quoted
+// texts are read as well. Throws naming the url() or the property.
+void CheckSheetNamesNoFile(std::string_view styleSheet);
 // A program skin's style sheet: text beyond comments and blanks, its frame
 // sizes in range, and at least one of them set, as every skin styles the
-// frame (text that Qt merely happens to parse sets none). Throws naming
-// what is wrong.
+// frame (text that Qt merely happens to parse sets none), and nothing named
+// that Qt would load (CheckSheetNamesNoFile). Throws naming what is wrong.
 void CheckSkinStyleSheet(std::string_view styleSheet);
 
 // One column of the settings row USER_OPTIONS: the values the program can
@@ -90,6 +97,8 @@ bool IsValidBoardType(int boardType);
 
 // Longest caption text, in characters (code points).
 constexpr std::size_t MaxCaptionLength = 50;
+// Longest skin name (SKINS.NAME) the Skins menu shows, in characters.
+constexpr int MaxSkinNameLength = 30;
 // Number of code points of a UTF-8 text; -1 when it is not valid UTF-8.
 long Utf8Length(std::string_view text);
 

@@ -777,12 +777,12 @@ std::optional<TStonesRecord> TMainData::SearchStones(int stoneId)
     return r;
 }
 
-std::vector<TAnimationFrame> TMainData::SearchAnimation(int animationId)
+std::vector<TAnimationFrame> TMainData::SearchAnimation(int animationId, std::size_t most)
 {
     qryAnimation->bindValue(":ANIMATION_ID", animationId);
     Exec(*qryAnimation, SkinsFile);
     std::vector<TAnimationFrame> frames;
-    while (qryAnimation->next()) {
+    while (frames.size() < most && qryAnimation->next()) {
         const QSqlRecord rec = qryAnimation->record();
         frames.push_back({rec.value("COUNTER").toInt(), rec.value("IMAGE").toByteArray(),
                           rec.value("SHADOW_IMAGE").toByteArray()});

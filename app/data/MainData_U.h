@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -148,7 +150,8 @@ public:
     std::optional<TSkinRecord> SearchSkin(int skinId);
     std::optional<TBoardSkinRecord> SearchBoardSkins(int boardSkinId);
     std::optional<TStonesRecord> SearchStones(int stoneId);
-    std::vector<TAnimationFrame> SearchAnimation(int animationId); // in COUNTER order
+    // In COUNTER order; no more than the first `most` frames are read.
+    std::vector<TAnimationFrame> SearchAnimation(int animationId, std::size_t most = SIZE_MAX);
 
     // The lists, open for the program's life.
     TDataList qryEngines;

@@ -1,11 +1,9 @@
 #include "Bitmap32.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 namespace kelvaris {
 
@@ -14,17 +12,6 @@ QImage NewBitmap32(int w, int h, QRgb fill)
     QImage image(std::max(w, 0), std::max(h, 0), Bitmap32Format);
     image.fill(fill);
     return image;
-}
-
-QImage DecodeBitmap32(const QByteArray& bytes, const char* format, const QString& what)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer, format);
-    QImage image = reader.read();
-    if (image.isNull())
-        throw std::runtime_error(QString("%1: not a picture (%2)").arg(what, reader.errorString()).toStdString());
-    return image.convertToFormat(Bitmap32Format);
 }
 
 QImage ScaleBitmap(const QImage& src, double h, double w, bool smooth, double factor)

@@ -1,12 +1,10 @@
 // The few 32-bit picture operations the board view needs, on QImage in
-// premultiplied ARGB: decoding, blended drawing, outlines written without
-// blending, and scaling by an affine transform with a nearest-neighbour or a
-// linear resampler.
+// premultiplied ARGB: blended drawing, outlines written without blending,
+// and scaling by an affine transform with a nearest-neighbour or a linear
+// resampler. SkinPicture.h decodes the pictures.
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
-#include <QString>
 #include <QtGlobal>
 
 class QPainter;
@@ -17,10 +15,6 @@ inline constexpr QImage::Format Bitmap32Format = QImage::Format_ARGB32_Premultip
 
 // A picture of w x h cleared to fill (0: transparent).
 QImage NewBitmap32(int w, int h, QRgb fill = 0);
-
-// Decodes a stored picture (format sniffed when null) into 32 bits. Throws
-// std::runtime_error naming what when the bytes are no picture.
-QImage DecodeBitmap32(const QByteArray& bytes, const char* format, const QString& what);
 
 // src scaled by (w / src width * factor, h / src height * factor) into a new
 // picture of Round(w * factor) x Round(h * factor), transparent where src

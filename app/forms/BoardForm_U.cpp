@@ -14,6 +14,7 @@
 #include "GameInfo.h"
 #include "MainData_U.h"
 #include "OthelloEngine.h"
+#include "SkinPicture.h"
 
 namespace kelvaris {
 
@@ -65,15 +66,23 @@ TBoardSkin TBoardForm::ReadSkin(int boardType, int skinId)
     const char* const boardName = boardType == BoardType8x8     ? " board 8x8"
                                   : boardType == BoardType10x10 ? " board 10x10"
                                                                 : " board octagon";
-    s.BoardPicture = DecodeBitmap32(boards->Board(boardType), nullptr, where + boardName);
-    s.WhiteStone = DecodeBitmap32(stones->White, nullptr, where + " white stone");
-    s.BlackStone = DecodeBitmap32(stones->Black, nullptr, where + " black stone");
+    // Every picture within its bounds, and all of them within the skin's.
+    TSkinBudget budget;
+    s.BoardPicture = ReadSkinPicture(boards->Board(boardType), TSkinPictureKind::Board, budget, where + boardName);
+    s.WhiteStone = ReadSkinPicture(stones->White, TSkinPictureKind::Stone, budget, where + " white stone");
+    s.BlackStone = ReadSkinPicture(stones->Black, TSkinPictureKind::Stone, budget, where + " black stone");
     if (s.HasAnimation) {
-        for (const auto& f : MainData->SearchAnimation(stones->AnimationId)) {
-            s.Frames.push_back(DecodeBitmap32(f.Image, nullptr, where + QString(" frame %1").arg(f.Counter)));
+        const auto frames = MainData->SearchAnimation(stones->AnimationId, MaxFlipFrames + 1);
+        if (frames.size() > std::size_t{MaxFlipFrames})
+            Fail(QString("%1: its flip animation has more than the %2 frames an animation may have")
+                     .arg(where)
+                     .arg(MaxFlipFrames));
+        for (const auto& f : frames) {
+            s.Frames.push_back(
+                ReadSkinPicture(f.Image, TSkinPictureKind::Stone, budget, where + QString(" frame %1").arg(f.Counter)));
             if (s.HasShadows)
-                s.ShadowFrames.push_back(
-                    DecodeBitmap32(f.ShadowImage, nullptr, where + QString(" shadow %1").arg(f.Counter)));
+                s.ShadowFrames.push_back(ReadSkinPicture(f.ShadowImage, TSkinPictureKind::Stone, budget,
+                                                         where + QString(" shadow %1").arg(f.Counter)));
         }
     }
     return s;

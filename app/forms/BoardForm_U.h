@@ -54,8 +54,9 @@ public:
 
     // Pictures of skin skinId for board type 8, 10 or 88 from the skin
     // database (the global MainData). ResizeBoard fits them to the view.
-    // Throws std::runtime_error for a missing row or a picture that does
-    // not decode; the view then keeps no half-loaded skin.
+    // Throws std::runtime_error for a missing row, a picture that does not
+    // decode whole or pictures beyond their bounds (SkinPicture.h); the view
+    // then keeps no half-loaded skin.
     void LoadSkin(int boardType, int skinId);
     // LoadSkin in two steps, so that a caller can read every part of a
     // change before it changes anything: ReadSkin throws as LoadSkin does

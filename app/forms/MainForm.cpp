@@ -23,6 +23,7 @@
 #include "Book.h"
 #include "CaptionBar.h"
 #include "CaptionIds.h"
+#include "DataRules.h"
 #include "FrmAbout.h"
 #include "GameInfo.h"
 #include "GameKinds.h"
@@ -59,6 +60,25 @@ QAction* NewAction(QObject* owner, const char* name, const char* design, int cap
     a->setObjectName(name);
     if (captionId > 0) Tag(a, captionId);
     return a;
+}
+
+// A skin's item in the Skins menu: its name within the 30 characters of
+// its column, cut with an ellipsis where longer (a name of 1 MB made the
+// menu millions of pixels wide, and every skin was refused for it), "&"
+// shown as itself; a row without a name is told by its number.
+QString SkinMenuText(const QString& stored, int id)
+{
+    QString name = stored.trimmed();
+    if (name.isEmpty()) return QString("Skin %1").arg(id);
+    qsizetype end = 0;
+    for (int characters = 0; end < name.size() && characters < MaxSkinNameLength; ++characters)
+        end += name.at(end).isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+    if (end < name.size()) {
+        // One character less, for the ellipsis.
+        end -= name.at(end - 1).isLowSurrogate() && end >= 2 ? 2 : 1;
+        name = name.left(end).trimmed() + QChar(0x2026);
+    }
+    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 // Restores a scope's changes also when it ends by an exception.
@@ -378,10 +398,7 @@ void TKelvarisForm::BuildOptionMenus()
     const TDataList& skins = MainData->qrySkins;
     for (int r = 0; r < skins.RowCount(); ++r) {
         const int id = skins.Value(r, "ID").toInt();
-        // A row without a name still needs an item that can be told apart.
-        QString name = skins.Value(r, "NAME").toString().trimmed();
-        if (name.isEmpty()) name = QString("Skin %1").arg(id);
-        auto* item = new QAction(name, popupSkins);
+        auto* item = new QAction(SkinMenuText(skins.Value(r, "NAME").toString(), id), popupSkins);
         item->setObjectName(QString("Skin%1").arg(id));
         item->setData(id);
         item->setCheckable(true);

@@ -210,3 +210,57 @@ TEST(DataRules, SkinStyleSheetSetsTheFrame)
         }
     }
 }
+
+// Qt loads what a sheet's url() names as it styles a widget, unread: a
+// named pipe there hung the program for good, a huge picture took
+// gigabytes. No spelling Qt reads as url() passes, nor a property that can
+// name a file in its own way (rich text, a sheet of its own); the frame's
+// sizes and text that only looks alike stay allowed.
+TEST(DataRules, SkinStyleSheetNamesNoFile)
+{
+    const std::string frame = "#SkinFrame { qproperty-borderWidth: 4; } ";
+    for (const char* sheet : {
+             "QLabel { color: red; }",
+             "#SkinFrame { qproperty-\\62orderWidth: 5; qproperty-caption\\000048eight: 24; }",
+             "QLabel { font-family: \"Curly\"; } /* urls are kept out */",
+             "QLabel { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 red, stop: 1 blue); }",
+             "QLabel { color: u\\72 l(red); }", // Qt reads "ur l(": no url
+         })
+        EXPECT_NO_THROW(CheckSkinStyleSheet(frame + sheet)) << sheet;
+
+    const struct {
+        const char* Sheet;
+        const char* Message;
+    } refused[] = {
+        {"QPushButton { background-image: url(pipe); }",
+         "its style sheet names a file, url(pipe); a skin's sheet may name none"},
+        {"QPushButton { border-image: url(\"huge.png\") 0 0 0 0 stretch; }",
+         "its style sheet names a file, url(\"huge.png\")"},
+        {"QCheckBox::indicator { image: URL( broken.png ); }", "its style sheet names a file, URL( broken.png )"},
+        {"QPushButton { background-image: \\75rl(pipe); }", "its style sheet names a file, url(pipe)"},
+        {"QPushButton { background-image: u\\rl(pipe); }", "its style sheet names a file, url(pipe)"},
+        {"QPushButton { background-image: \\000055\\52L\\28pipe); }", "its style sheet names a file, URL(pipe)"},
+        {"QPushButton { background-image: url(pi\\000070e); }", "its style sheet names a file, url(pipe)"},
+        {"QLabel { qproperty-icon: url(pipe); }", "its style sheet sets the property qproperty-icon;"},
+        {"QLabel { font-family: \"url(pipe)\"; }", "its style sheet names a file, url(pipe)"},
+        {"/* url(pipe) */", "its style sheet names a file, url(pipe)"},
+        {"QLabel { background-image: url(0123456789012345678901234567890123456789.png); }",
+         "its style sheet names a file, url(012345678901234567890123456789012345...; a skin's sheet may name none"},
+        {"QLabel { qproperty-textFormat: 1; qproperty-text: \"<img src=pipe>\"; }",
+         "its style sheet sets the property qproperty-textFormat; a skin's sheet may set qproperty-borderWidth and "
+         "qproperty-captionHeight only"},
+        {"QLabel { qpropert\\79-text: \"<img src=pipe>\"; }", "its style sheet sets the property qproperty-text;"},
+        {"QLabel { QPROPERTY-toolTip: \"<img src=pipe>\"; }", "its style sheet sets the property QPROPERTY-toolTip;"},
+        {"QWidget { qproperty-styleSheet: \"QLabel { color: red; }\"; }",
+         "its style sheet sets the property qproperty-styleSheet;"},
+        {"#SkinFrame { qproperty-borderWidths: 4; }", "its style sheet sets the property qproperty-borderWidths;"},
+    };
+    for (const auto& r : refused) {
+        try {
+            CheckSkinStyleSheet(frame + r.Sheet);
+            ADD_FAILURE() << "accepted " << r.Sheet;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(r.Message, 0), 0u) << e.what();
+        }
+    }
+}

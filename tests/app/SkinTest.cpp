@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 #include "GlobalModule_U.h"
 #include "MainData_U.h"
 #include "SkinFrame.h"
+#include "SkinPicture.h"
 #include "TestData.h"
 
 using namespace kelvaris;
@@ -339,4 +341,92 @@ TEST(ShippedSkins, StyleSheetsParse)
     qInstallMessageHandler(previous);
     qApp->setStyleSheet(QString());
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join("\n").toStdString();
+}
+
+// A picture cut short, anywhere, or with bytes changed is refused or gives
+// a picture of its header's size, never one with made-up parts: Qt decoded
+// a JPEG board cut to its first third and drew the rest grey. A board
+// decodes in libjpeg as well as in Qt, each to its end.
+TEST(SkinPictures, CutOrChangedPicturesAreRefusedOrWhole)
+{
+    if (!KELVARIS_SHIPS_SKINS) GTEST_SKIP() << "this build has no skin generator, so Skins.qdb holds no skins";
+    TDataDir data;
+    const struct {
+        TSkinPictureKind Kind;
+        const char* Sql;
+    } pictures[] = {
+        {TSkinPictureKind::Board, "SELECT BOARD_8x8 FROM BOARD_SKINS WHERE ID = 1"},
+        {TSkinPictureKind::Stone, "SELECT WHITE FROM STONES WHERE ID = 1"},
+        {TSkinPictureKind::Stone, "SELECT IMAGE FROM ANIMATIONS WHERE ID = 1 ORDER BY COUNTER LIMIT 1"},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.Sql);
+        const QByteArray whole = QByteArray::fromStdString(data.Value("Skins.qdb", p.Sql));
+        TSkinBudget budget;
+        const QImage image = ReadSkinPicture(whole, p.Kind, budget, "whole");
+        ASSERT_FALSE(image.isNull());
+        for (int part = 1; part < 64; ++part) {
+            const QByteArray cut = whole.left(whole.size() * part / 64);
+            EXPECT_THROW(ReadSkinPicture(cut, p.Kind, budget, "cut"), std::runtime_error) << cut.size() << " bytes";
+        }
+        for (unsigned x = 7, n = 0; n < 200; ++n) {
+            x = x * 1103515245u + 12345u;
+            QByteArray changed = whole;
+            changed[static_cast<qsizetype>(x % static_cast<unsigned>(whole.size()))] ^=
+                static_cast<char>(1 + (x >> 24) % 255);
+            try {
+                const QImage read = ReadSkinPicture(changed, p.Kind, budget, "changed");
+                EXPECT_EQ(read.size(), image.size());
+            } catch (const std::runtime_error&) {}
+        }
+    }
+}
+
+// Each bound is said with the picture, what it is and what it may be.
+TEST(SkinPictures, BoundsNameThePictureAndTheBound)
+{
+    const auto encoded = [](QSize size, const char* format) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    const struct {
+        const char* Case;
+        QByteArray Bytes;
+        TSkinPictureKind Kind;
+        std::int64_t Spent;  // of the budget, before
+        const char* Message; // empty: read
+    } cases[] = {
+        {"a board at its bound", encoded({MaxBoardSide, 100}, "JPG"), TSkinPictureKind::Board, 0, ""},
+        {"a board beyond it", encoded({100, MaxBoardSide + 1}, "JPG"), TSkinPictureKind::Board, 0,
+         "p: 100 x 2049 pixels, more than the 2048 x 2048 a board may have"},
+        {"a stone at its bound", encoded({MaxStoneSide, MaxStoneSide}, "PNG"), TSkinPictureKind::Stone, 0, ""},
+        {"a stone beyond it", encoded({MaxStoneSide + 1, 1}, "PNG"), TSkinPictureKind::Stone, 0,
+         "p: 513 x 1 pixels, more than the 512 x 512 a stone, a frame or a shadow may have"},
+        {"a PNG board", encoded({100, 100}, "PNG"), TSkinPictureKind::Board, 0, "p: not a JPEG picture ("},
+        {"a JPEG stone", encoded({100, 100}, "JPG"), TSkinPictureKind::Stone, 0, "p: not a PNG picture ("},
+        {"nothing", QByteArray(), TSkinPictureKind::Stone, 0, "p: not a PNG picture ("},
+        {"one byte too many", QByteArray(MaxPictureBytes + 1, '\0'), TSkinPictureKind::Board, 0,
+         "p: 4194305 bytes stored, more than the 4 MB a picture may take"},
+        {"the budget to the byte", encoded({10, 10}, "PNG"), TSkinPictureKind::Stone, MaxSkinPixelBytes - 400, ""},
+        {"a pixel over the budget", encoded({10, 10}, "PNG"), TSkinPictureKind::Stone, MaxSkinPixelBytes - 396,
+         "p: the skin's pictures would take more than 24 MB decoded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TSkinBudget budget;
+        budget.Take(QSize(static_cast<int>(c.Spent / 4), 1), "before");
+        try {
+            const QImage image = ReadSkinPicture(c.Bytes, c.Kind, budget, "p");
+            EXPECT_STREQ(c.Message, "") << "read";
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.Message, 0), 0u) << e.what();
+            EXPECT_STRNE(c.Message, "");
+        }
+    }
 }

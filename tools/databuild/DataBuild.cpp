@@ -429,7 +429,8 @@ int FillSkins(TDatabase& db, const fs::path& dir)
 
         const std::string sheet = ReadText(folder / "style.qss");
         if (Utf8Length(sheet) < 0) Fail((folder / "style.qss").string(), "is not valid UTF-8");
-        // The program refuses a sheet that is empty, sets no frame size or one out of its range.
+        // The program refuses a sheet that is empty, sets no frame size or one out of its
+        // range, names a file or sets another property.
         try {
             CheckSkinStyleSheet(sheet);
         } catch (const std::exception& e) {

@@ -513,9 +513,9 @@ TEST_F(BoardView, UnreadableBoardPictureIsNamedByItsKind)
         const char* Column;
         const char* Message;
     } cases[] = {
-        {BoardType8x8, "BOARD_8x8", "Skins.qdb: skin 1 board 8x8: not a picture ("},
-        {BoardType10x10, "BOARD_10x10", "Skins.qdb: skin 1 board 10x10: not a picture ("},
-        {BoardTypeOctagon, "BOARD_OCTAGON", "Skins.qdb: skin 1 board octagon: not a picture ("},
+        {BoardType8x8, "BOARD_8x8", "Skins.qdb: skin 1 board 8x8: not a JPEG picture ("},
+        {BoardType10x10, "BOARD_10x10", "Skins.qdb: skin 1 board 10x10: not a JPEG picture ("},
+        {BoardTypeOctagon, "BOARD_OCTAGON", "Skins.qdb: skin 1 board octagon: not a JPEG picture ("},
     };
     const std::string row = "WHERE ID = (SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = 1)";
     for (const auto& c : cases) {

@@ -2,19 +2,29 @@
 // and the engines stay whole and usable, only a skin that loaded is stored,
 // and the program starts with a skin that loads.
 #include <QAction>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "AnalysisRunner.h"
 #include "BoardForm_U.h"
@@ -91,10 +101,85 @@ int TickedSkin(TKelvarisForm& w)
     return ticked;
 }
 
+// Ends the test program, saying so, when a test does not end in time: a
+// sheet's named pipe, read by Qt, waits for a writer for ever. The bound is
+// far beyond any run, the sanitizers' included.
+class THangGuard {
+public:
+    explicit THangGuard(std::chrono::seconds limit)
+        : Thread([this, limit] {
+              std::unique_lock lock(Mutex);
+              if (!Ended.wait_for(lock, limit, [this] { return Finished; })) {
+                  std::fprintf(stderr, "the test hung: it did not end within %lld s\n",
+                               static_cast<long long>(limit.count()));
+                  std::abort();
+              }
+          })
+    {}
+    ~THangGuard()
+    {
+        {
+            std::lock_guard lock(Mutex);
+            Finished = true;
+        }
+        Ended.notify_one();
+        Thread.join();
+    }
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    bool Finished = false;
+    std::thread Thread;
+};
+
+QByteArray Encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+std::string Hex(const QByteArray& bytes) { return bytes.toHex().toUpper().toStdString(); }
+
+// The picture with the size its header gives changed to w x h, its data
+// left as it is: a PNG's IHDR (with its check sum) or a JPEG's frame header.
+QByteArray WithHeaderSize(QByteArray bytes, int w, int h)
+{
+    const auto put16 = [&bytes](qsizetype at, int v) {
+        bytes[at] = static_cast<char>(v >> 8);
+        bytes[at + 1] = static_cast<char>(v);
+    };
+    if (bytes.startsWith("\x89PNG")) {
+        put16(16, 0), put16(18, w), put16(20, 0), put16(22, h);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.constData() + 12), 17);
+        put16(29, static_cast<int>(crc >> 16)), put16(31, static_cast<int>(crc & 0xFFFF));
+        return bytes;
+    }
+    for (qsizetype i = 2; i + 9 < bytes.size() && static_cast<uchar>(bytes[i]) == 0xFF;) {
+        const int marker = static_cast<uchar>(bytes[i + 1]);
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            put16(i + 5, h), put16(i + 7, w);
+            return bytes;
+        }
+        i += 2 + (static_cast<uchar>(bytes[i + 2]) << 8 | static_cast<uchar>(bytes[i + 3]));
+    }
+    ADD_FAILURE() << "no header found";
+    return bytes;
+}
+
 } // namespace
 
 class FailedLoadTest : public WindowTest {
 protected:
+    // A damage done to skin 2, with what its message names.
+    struct TSheetCase {
+        std::string Case;
+        std::function<void()> Damage;
+        std::string Message;
+    };
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -106,7 +191,23 @@ protected:
         Data.Exec("Skins.qdb", "CREATE TABLE LOOSE_SKINS (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), BOARD_SKIN_ID INTEGER, "
                                "STONES_ID INTEGER, SKIN BLOB, FACTOR INTEGER); INSERT INTO LOOSE_SKINS SELECT * FROM SKINS; "
                                "DROP TABLE SKINS; ALTER TABLE LOOSE_SKINS RENAME TO SKINS");
+        // What the hostile sheets name, beside the databases: a named pipe
+        // (Qt waits on it for ever), a picture of 5000 x 5000 pixels (100 MB
+        // for every widget it styles), and bytes that are no picture.
+        ASSERT_EQ(::mkfifo(Data.File("pipe.png").toUtf8().constData(), 0600), 0);
+        QImage huge(5000, 5000, QImage::Format_Mono);
+        huge.fill(0);
+        ASSERT_TRUE(huge.save(Data.File("huge.png"), "PNG"));
+        QFile broken(Data.File("broken.png"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(5000, 'x'));
     }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        Guard.reset();
+    }
+    std::unique_ptr<THangGuard> Guard = std::make_unique<THangGuard>(std::chrono::seconds(900));
     void DamageBoard(int skinId, const char* column)
     {
         Data.Exec("Skins.qdb", std::string("UPDATE BOARD_SKINS SET ") + column +
@@ -126,17 +227,81 @@ protected:
         Data.Exec("Skins.qdb",
                   "UPDATE SKINS SET SKIN = x'" + Hex(CompressStyleSheet(sheet + "\n" + added)) + "' WHERE ID = " + id);
     }
-    // The skin's style sheet and board pictures as the build made them.
+    // The skin's style sheet, board and stone pictures and flip frames as
+    // the build made them.
     void RestoreSkin(int skinId)
     {
         const std::string id = std::to_string(skinId);
         const std::string boards = "(SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = " + id + ")";
+        const std::string stones = "(SELECT STONES_ID FROM SKINS WHERE ID = " + id + ")";
+        const std::string animation = "(SELECT ANIMATION_ID FROM STONES WHERE ID = " + stones + ")";
         Data.Exec("Skins.qdb", "ATTACH DATABASE '" + QDir(test::BuiltDataDir()).filePath("Skins.qdb").toStdString() +
                                    "' AS shipped; UPDATE SKINS SET SKIN = (SELECT SKIN FROM shipped.SKINS WHERE ID = " +
                                    id + ") WHERE ID = " + id +
                                    "; UPDATE BOARD_SKINS SET (BOARD_8x8, BOARD_10x10, BOARD_OCTAGON) = (SELECT "
                                    "BOARD_8x8, BOARD_10x10, BOARD_OCTAGON FROM shipped.BOARD_SKINS WHERE ID = " +
-                                   boards + ") WHERE ID = " + boards + "; DETACH DATABASE shipped");
+                                   boards + ") WHERE ID = " + boards + "; DELETE FROM STONES WHERE ID = " + stones +
+                                   "; INSERT INTO STONES SELECT * FROM shipped.STONES WHERE ID = " + stones +
+                                   "; DELETE FROM ANIMATIONS WHERE ID = " + animation +
+                                   "; INSERT INTO ANIMATIONS SELECT * FROM shipped.ANIMATIONS WHERE ID = " + animation +
+                                   "; DETACH DATABASE shipped");
+    }
+    // Skin 2's pictures made hostile: the board's, the stones' and the flip
+    // frames' bounds, and a picture that decodes only in part.
+    std::vector<TSheetCase> DamagedPictures()
+    {
+        const std::string board8 = "WHERE ID = (SELECT BOARD_SKIN_ID FROM SKINS WHERE ID = 2)";
+        const std::string stones = "WHERE ID = (SELECT STONES_ID FROM SKINS WHERE ID = 2)";
+        const std::string animation = "(SELECT ANIMATION_ID FROM STONES " + stones + ")";
+        // n frames beyond the shipped ones, copies of the first.
+        const auto moreFrames = [this, animation](int n) {
+            Data.Exec("Skins.qdb",
+                      "WITH RECURSIVE N(K) AS (SELECT 1 UNION ALL SELECT K + 1 FROM N WHERE K < " + std::to_string(n) +
+                          ") INSERT INTO ANIMATIONS (ID, COUNTER, IMAGE, SHADOW_IMAGE) SELECT A.ID, 1000 + K, "
+                          "A.IMAGE, A.SHADOW_IMAGE FROM ANIMATIONS A, N WHERE A.ID = " +
+                          animation + " AND A.COUNTER = (SELECT MIN(COUNTER) FROM ANIMATIONS WHERE ID = " + animation +
+                          ")");
+        };
+        return {
+            {"a JPEG board cut to its first third",
+             [this, board8] {
+                 Data.Exec("Skins.qdb",
+                           "UPDATE BOARD_SKINS SET BOARD_8x8 = substr(BOARD_8x8, 1, length(BOARD_8x8) / 3) " + board8);
+             },
+             "skin 2 board 8x8: does not decode whole (Premature end of JPEG file)"},
+            {"a JPEG board whose header says 4000 x 4000 pixels",
+             [this, board8] {
+                 const std::string board = Data.Value("Skins.qdb", "SELECT BOARD_8x8 FROM BOARD_SKINS " + board8);
+                 Data.Exec("Skins.qdb", "UPDATE BOARD_SKINS SET BOARD_8x8 = x'" +
+                                            Hex(WithHeaderSize(QByteArray::fromStdString(board), 4000, 4000)) + "' " +
+                                            board8);
+             },
+             "skin 2 board 8x8: 4000 x 4000 pixels, more than the 2048 x 2048 a board may have"},
+            {"a stone whose header says 5000 x 5000 pixels",
+             [this, stones] {
+                 const std::string white = Data.Value("Skins.qdb", "SELECT WHITE FROM STONES " + stones);
+                 Data.Exec("Skins.qdb", "UPDATE STONES SET WHITE = x'" +
+                                            Hex(WithHeaderSize(QByteArray::fromStdString(white), 5000, 5000)) + "' " +
+                                            stones);
+             },
+             "skin 2 white stone: 5000 x 5000 pixels, more than the 512 x 512 a stone, a frame or a shadow may have"},
+            {"a stone of 5,000,000 bytes",
+             [this, stones] { Data.Exec("Skins.qdb", "UPDATE STONES SET WHITE = zeroblob(5000000) " + stones); },
+             "skin 2 white stone: 5000000 bytes stored, more than the 4 MB a picture may take"},
+            {"61 flip frames", [moreFrames] { moreFrames(50); },
+             "skin 2: its flip animation has more than the 32 frames an animation may have"},
+            {"20 flip frames of 512 x 512 pixels with shadows",
+             [this, animation, moreFrames] {
+                 QImage frame(512, 512, QImage::Format_ARGB32);
+                 frame.fill(Qt::transparent);
+                 QPainter(&frame).fillRect(100, 100, 312, 312, Qt::black);
+                 const std::string png = Hex(Encoded(frame, "PNG"));
+                 Data.Exec("Skins.qdb", "UPDATE ANIMATIONS SET IMAGE = x'" + png + "', SHADOW_IMAGE = x'" + png +
+                                            "' WHERE ID = " + animation);
+                 moreFrames(9);
+             },
+             "skin 2 shadow 10: the skin's pictures would take more than 24 MB decoded"},
+        };
     }
     // Sheets that decompress and still cannot serve, added to the skin's
     // own: absurd frame sizes, a sheet Qt cannot parse, and sheets with
@@ -167,9 +332,9 @@ protected:
          "spPaintPanel needs at least 3000 x 3000 pixels, more than the 1600 x 900 of its screen"},
         {"dialog fonts beyond the screen", "QDialog, QDialog * { font-size: 300px; }",
          "skin 2: the about box needs at least "},
-        {"menu fonts beyond the screen", "QMenu { font-size: 300px; }",
-         "pixels high; it must be 6 to 48"},
-        {"fonts too small to read", "QWidget { font-size: 3px; }", "skin 2: the text of the main window is 3 pixels high"},
+        {"menu fonts beyond the screen", "QMenu { font-size: 300px; }", "pixels high; it must be 6 to 48"},
+        {"fonts too small to read", "QWidget { font-size: 3px; }",
+         "skin 2: the text of the main window is 3 pixels high"},
         {"negative margins", "QWidget { margin: -5000px; }", "skin 2: the main window's "},
         {"no tool bar", "QToolBar { max-height: 0px; }", "skin 2: the tool bar may be at most 5 pixels high"},
         {"no Skins button", "#skinMenuSkins { max-width: 0px; max-height: 0px; }",
@@ -178,6 +343,16 @@ protected:
         {"no menu bar", "QMenuBar { max-height: 0px; }", "skin 2: the menu bar may be at most"},
         {"no caption bar", "#SkinCaptionBar { max-height: 0px; }", "skin 2: the caption bar may be at most"},
         {"fonts of no size", "QWidget { font-size: 0px; }", "skin 2: Qt warns: QFont::setPixelSize: Pixel size <= 0"},
+        // Files Qt would load unread as it styles the widgets.
+        {"a named pipe in a url()", "QPushButton, QToolButton { background-image: url(pipe.png); }",
+         "skin 2: its style sheet names a file, url(pipe.png); a skin's sheet may name none"},
+        {"a 5000 x 5000 picture in a url()", "QWidget { background-image: url(huge.png); }",
+         "skin 2: its style sheet names a file, url(huge.png)"},
+        {"bytes that are no picture in a url()", "QWidget { border-image: url(broken.png) 0 0 0 0 stretch; }",
+         "skin 2: its style sheet names a file, url(broken.png)"},
+        {"rich text naming a named pipe in a property",
+         "QLabel { qproperty-textFormat: 1; qproperty-text: \"<img src=pipe.png>\"; }",
+         "skin 2: its style sheet sets the property qproperty-textFormat;"},
     };
     // SKIN values that hold no skin: nothing, a sheet of nothing, and text
     // that Qt happens to parse and that styles no frame.
@@ -203,12 +378,7 @@ protected:
              "skin 2: its style sheet sets neither qproperty-borderWidth nor qproperty-captionHeight"},
         };
     }
-    // Every damage above done to skin 2, with what its message names.
-    struct TSheetCase {
-        std::string Case;
-        std::function<void()> Damage;
-        std::string Message;
-    };
+    // Every damage of a sheet above done to skin 2.
     std::vector<TSheetCase> SheetCases()
     {
         std::vector<TSheetCase> cases;
@@ -270,6 +440,7 @@ TEST_P(FailedSheetTable, StoredSkinThatFailsGivesWayToTheFirstThatLoads)
         {"damaged style sheet", 2, [this] { DamageStyleSheet(2); }, "skin 2"},
     };
     for (TSheetCase& d : SheetCases()) cases.push_back({d.Case, 2, std::move(d.Damage), d.Message});
+    for (TSheetCase& d : DamagedPictures()) cases.push_back({d.Case, 2, std::move(d.Damage), d.Message});
     // The message waits for the window and its build: as in the program, the
     // evaluation's load keeps events running.
     TEarlyMessageWatch early(Window);
@@ -331,6 +502,7 @@ TEST_P(FailedSheetTable, ChosenSkinThatFailsIsNotStoredAndTheOldStaysWhole)
         {"damaged style sheet", [this] { DamageStyleSheet(2); }, "skin 2: The stored skin is damaged"},
     };
     for (TSheetCase& d : SheetCases()) cases.push_back(std::move(d));
+    for (TSheetCase& d : DamagedPictures()) cases.push_back(std::move(d));
     for (size_t place = 0; place < cases.size(); ++place) {
         if (!Mine(place)) continue;
         const auto& c = cases[place];
@@ -462,6 +634,36 @@ TEST_F(FailedLoadTest, SkinWithoutANameIsOfferedByItsNumber)
     EXPECT_EQ(TickedSkin(w), 2);
 }
 
+// A name longer than the 30 characters of its column is shown cut to them:
+// a name of 1 MB made the Skins menu 8,388,698 pixels wide, so that every
+// skin was refused, each for the menu, and the start blamed the stored one.
+// The name harms no skin; "&" shows as itself.
+TEST_F(FailedLoadTest, ALongSkinNameIsShownShortAndHarmsNoOtherSkin)
+{
+    std::string huge;
+    while (huge.size() < (1u << 20)) huge += "Midnight & Moonlight over the Bay ";
+    Data.Exec("Skins.qdb", "UPDATE SKINS SET NAME = '" + huge + "' WHERE ID = 2");
+    const QStringList shown = StartMessages();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("|").left(300).toStdString();
+    TKelvarisForm& w = *Window;
+    EXPECT_EQ(TickedSkin(w), 1);
+    const QString text = SkinItem(w, 2)->text();
+    EXPECT_EQ(text.left(100), QString::fromUtf8("Midnight && Moonlight over the\u2026"));
+    EXPECT_LT(w.popupSkins->sizeHint().width(), 800);
+    for (const int id : {2, 3, 1, 2}) {
+        SCOPED_TRACE("skin " + std::to_string(id));
+        const QStringList chosen = CollectMessages([&] { SkinItem(w, id)->trigger(); });
+        EXPECT_TRUE(chosen.isEmpty()) << chosen.join("|").left(300).toStdString();
+        EXPECT_EQ(Setting("SKIN_ID"), std::to_string(id));
+        EXPECT_EQ(TickedSkin(w), id);
+    }
+    ExpectPlayableBoard(w, 8);
+    EndWindow();
+    const QStringList again = StartMessages();
+    EXPECT_TRUE(again.isEmpty()) << again.join("|").left(300).toStdString();
+    EXPECT_EQ(TickedSkin(*Window), 2);
+}
+
 TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
 {
     DamageBoard(1, "BOARD_10x10");
@@ -471,7 +673,7 @@ TEST_F(FailedLoadTest, FailedSwitchOfGameKindKeepsTheGameInProgressWhole)
     ASSERT_EQ(w.MainGame->MoveCount, 2);
     const QStringList shown = CollectMessages([&] { w.action_10x10->trigger(); });
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains("skin 1 board 10x10: not a picture")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("skin 1 board 10x10: not a JPEG picture")) << shown[0].toStdString();
     EXPECT_EQ(w.EngineName, "MORVIK");
     EXPECT_EQ(w.MainEngine.get(), engine);
     EXPECT_EQ(Setting("ENGINE_ID"), "2");
