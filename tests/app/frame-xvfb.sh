@@ -288,28 +288,52 @@ def stored_maximised_restored():
         fail("closed restored, the settings row keeps %s" % (stored(),))
     print("started maximised and restored: %s, %r" % (bounds, state))
 
+xlib = None
+
+def x11():
+    # libX11 and a display of the test's own, opened once: a state written
+    # as a desktop writes it must follow what the program did within moments.
+    global xlib
+    if xlib is None:
+        import ctypes, ctypes.util
+        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        p, u, i = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = p, [ctypes.c_char_p]
+        x.XInternAtom.restype, x.XInternAtom.argtypes = u, [p, ctypes.c_char_p, i]
+        x.XChangeProperty.argtypes = [p, u, u, u, i, i, p, i]
+        x.XDeleteProperty.argtypes = [p, u, u]
+        x.XSync.argtypes = [p, i]
+        x.XGetGeometry.argtypes = [p, u] + [p] * 7
+        x.XTranslateCoordinates.argtypes = [p, u, u, i, i, p, p, p]
+        xlib = (x, x.XOpenDisplay(env["DISPLAY"].encode()))
+    return xlib
+
 def set_state(window, *states, deleted=False):
     # The state a desktop writes, written here where no desktop runs, by
     # libX11 (xprop sets one atom only); or deleted, as fluxbox says none.
-    import ctypes, ctypes.util
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
-    x.XInternAtom.restype, x.XInternAtom.argtypes = ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    x.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
-    display = x.XOpenDisplay(env["DISPLAY"].encode())
+    import ctypes
+    x, display = x11()
     property = x.XInternAtom(display, b"_NET_WM_STATE", 0)
     if deleted:
         x.XDeleteProperty(display, int(window), property)
-        x.XCloseDisplay(display)
-        return
-    atoms = (ctypes.c_ulong * max(1, len(states)))(*[x.XInternAtom(display, ("_NET_WM_STATE_" + s).encode(), 0)
-                                                   for s in states])
-    # An empty list for none, as desktops write it: Qt takes no word from a deletion.
-    x.XChangeProperty(display, int(window), property, 4, 32, 0, atoms, len(states))  # XA_ATOM, replace
-    x.XCloseDisplay(display)
+    else:
+        atoms = (ctypes.c_ulong * max(1, len(states)))(*[x.XInternAtom(display, ("_NET_WM_STATE_" + s).encode(), 0)
+                                                       for s in states])
+        # An empty list for none, as desktops write it: Qt takes no word from a deletion.
+        x.XChangeProperty(display, int(window), property, 4, 32, 0, atoms, len(states))  # XA_ATOM, replace
+    x.XSync(display, 0)
+
+def bounds_now(window):
+    # As geometry(), without starting a process for it.
+    import ctypes
+    x, display = x11()
+    root, child = ctypes.c_ulong(), ctypes.c_ulong()
+    v = [ctypes.c_int() for _ in range(2)] + [ctypes.c_uint() for _ in range(4)]
+    x.XGetGeometry(display, int(window), ctypes.byref(root), *[ctypes.byref(n) for n in v])
+    left, top = ctypes.c_int(), ctypes.c_int()
+    x.XTranslateCoordinates(display, int(window), root.value, 0, 0, ctypes.byref(left), ctypes.byref(top),
+                            ctypes.byref(child))
+    return left.value, top.value, v[2].value, v[3].value
 
 def desktop_passing_states():
     # A desktop's end of full screen can pass through no state on its way
@@ -323,11 +347,12 @@ def desktop_passing_states():
     click(cap.maximise, cap.y)
     set_state(window, "FULLSCREEN"); settle()
     set_state(window)
-    # The passing maximise once the frame has taken the end of full screen.
-    for _ in range(200):
-        if geometry(window) == bounds:
+    # The passing maximise once the frame has taken the end of full screen,
+    # while it still watches its way out (for 0.1 s where it finds none).
+    for _ in range(1000):
+        if bounds_now(window) == bounds:
             break
-        time.sleep(0.01)
+        time.sleep(0.002)
     set_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ")
     # The desktop's answer to the frame's request that it go.
     time.sleep(0.3)
@@ -357,7 +382,7 @@ def desktop_passing_states():
         set_state(window, "FULLSCREEN"); settle()
         set_state(window, deleted=True)
         for _ in range(40):
-            if geometry(window) == bounds:
+            if bounds_now(window) == bounds:
                 break
             time.sleep(0.05)
         if geometry(window) != bounds:
