@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev zlib1g-dev libsqlite3-dev
           qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev libjpeg-dev
-          libxcb1-dev xvfb xdotool imagemagick python3 openbox icewm wmctrl x11-utils)
+          libxcb1-dev xvfb xdotool imagemagick python3 openbox icewm fluxbox wmctrl x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "DesktopRequests.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -151,17 +152,21 @@ bool DesktopStateReadable(const QWindow* window)
     return X11(window, id) != nullptr;
 }
 
-bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling)
+bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling, bool asQtReads)
 {
     xcb_window_t id = 0;
     xcb_connection_t* c = X11(window, id);
     if (!c) return false;
     const TFillingAtoms atoms = FillingAtoms(c);
-    filling = {};
+    bool full = false, horizontal = false, vertical = false;
     for (const xcb_atom_t a : AtomList(c, id, Atom(c, "_NET_WM_STATE"))) {
-        if (a == atoms.Full) filling |= Qt::WindowFullScreen;
-        if (a == atoms.Horizontal || a == atoms.Vertical) filling |= Qt::WindowMaximized;
+        full = full || a == atoms.Full;
+        horizontal = horizontal || a == atoms.Horizontal;
+        vertical = vertical || a == atoms.Vertical;
     }
+    filling = {};
+    if (full) filling |= Qt::WindowFullScreen;
+    if (asQtReads ? horizontal && vertical : horizontal || vertical) filling |= Qt::WindowMaximized;
     return true;
 }
 
@@ -182,6 +187,37 @@ void ForgetFillingStateIfUnmanaged(QWindow* window)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
                             states.data());
     xcb_flush(c);
+}
+
+std::unique_ptr<TDesktopStateWatch> TDesktopStateWatch::Watch(QWindow* window, std::function<void(bool)> changed)
+{
+    xcb_window_t id = 0;
+    xcb_connection_t* c = X11(window, id);
+    if (!c) return nullptr;
+    return std::unique_ptr<TDesktopStateWatch>(
+        new TDesktopStateWatch(window, Atom(c, "_NET_WM_STATE"), std::move(changed)));
+}
+
+TDesktopStateWatch::TDesktopStateWatch(QWindow* window, uint32_t state, std::function<void(bool)> changed)
+    : Window(window), State(state), Changed(std::move(changed))
+{
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TDesktopStateWatch::~TDesktopStateWatch()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+}
+
+bool TDesktopStateWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !Window || !Window->handle()) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (notify->atom == State && notify->window == static_cast<xcb_window_t>(Window->winId()))
+        Changed(notify->state == XCB_PROPERTY_DELETE);
+    return false;
 }
 
 } // namespace kelvaris

@@ -5,8 +5,14 @@
 // can fall back on Qt.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QPoint>
+#include <QPointer>
 #include <Qt>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 class QWindow;
 
@@ -32,12 +38,31 @@ void DesktopDropFillingState(QWindow* window);
 bool DesktopStateReadable(const QWindow* window);
 
 // Reads the window's _NET_WM_STATE off the X server now, not as Qt last
-// reported it: full screen, and maximised for a maximise either way. False
-// off X11.
-bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling);
+// reported it: full screen, and maximised for a maximise either way (or,
+// as Qt reads it, only for one both ways). False off X11.
+bool ReadDesktopFillingState(QWindow* window, Qt::WindowStates& filling, bool asQtReads = false);
 
 // Where no desktop manages the window, its _NET_WM_STATE is the program's
 // to keep: full screen and maximised are taken out of it.
 void ForgetFillingStateIfUnmanaged(QWindow* window);
+
+// Calls changed(deleted) whenever the window's _NET_WM_STATE changes or is
+// deleted, from within the X event handling. Qt tells nothing of a
+// deletion, which is how a desktop such as fluxbox says that the window
+// holds no state at all, and then drops the desktop's next report where it
+// equals the last one Qt told.
+class TDesktopStateWatch : public QAbstractNativeEventFilter {
+public:
+    // Null off X11.
+    static std::unique_ptr<TDesktopStateWatch> Watch(QWindow* window, std::function<void(bool deleted)> changed);
+    ~TDesktopStateWatch() override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    TDesktopStateWatch(QWindow* window, uint32_t state, std::function<void(bool)> changed);
+    QPointer<QWindow> Window;
+    uint32_t State; // the atom _NET_WM_STATE
+    std::function<void(bool)> Changed;
+};
 
 } // namespace kelvaris

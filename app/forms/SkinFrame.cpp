@@ -38,6 +38,11 @@ namespace {
 // How far along a side from a corner a press still grabs the corner.
 constexpr int CornerLength = 16;
 
+// The way out is watched every 100 ms for at most two seconds; what the
+// desktop did within three seconds before its end belongs to it.
+constexpr int UnfilledCheckCount = 20;
+constexpr qint64 UnfilledCheckSpan = 3000;
+
 constexpr Qt::WindowStates FillingStates = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 Qt::CursorShape CursorFor(unsigned edges)
@@ -112,10 +117,13 @@ TSkinFrame::TSkinFrame(QWidget* form, const TFrameStyle& style) : QWidget(form),
     // The skin's sizes before the first layout.
     ensurePolished();
     CaptionBar->ensurePolished();
-    LastNormal = form->geometry();
+    Clock.start();
+    Normal.Own(ToRect(form->geometry()));
     Relayout();
     lower();
 }
+
+TSkinFrame::~TSkinFrame() = default;
 
 TSkinFrame* TSkinFrame::Of(const QWidget* form)
 {
@@ -240,14 +248,15 @@ void TSkinFrame::CheckUnfilled()
     Qt::WindowStates held;
     const bool read = ReadDesktopFillingState(Form->windowHandle(), held);
     const bool holds = read && held;
-    if (holds && ++UnfilledChecks < 20) return;
+    if (holds && ++UnfilledChecks < UnfilledCheckCount) return;
     qCDebug(FrameLog) << "way out through, holds" << holds << "after" << UnfilledChecks;
     UnfilledCheck->stop();
     Unfilling = false;
     // Still there two seconds after it was asked away: a maximise of the
     // desktop's own that came too close behind the way out to be reported.
+    // Nothing the desktop did to the window meanwhile was the window's own.
     if (holds && !Maximized && !Rolled && !(Form->windowState() & Qt::WindowMinimized)) {
-        RestoreBounds = BoundsBeforeDesktopFill(3000);
+        RestoreBounds = BoundsBeforeDesktopFill(UnfilledCheckSpan);
         EnterMaximized();
     }
 }
@@ -294,9 +303,7 @@ void TSkinFrame::PlaceRestored()
     Form->setGeometry(RestoreBounds);
     // The window's own bounds again, also where the desktop's report of the
     // way out comes after the move, which then does not count as normal.
-    LastNormal = RestoreBounds;
-    if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
-    else CoveredSince.invalidate();
+    Normal.Own(ToRect(RestoreBounds));
 }
 
 void TSkinFrame::LeaveFullScreen()
@@ -390,7 +397,73 @@ void TSkinFrame::WatchDesktopState()
     if (handle == Watched) return;
     if (Watched) Watched->removeEventFilter(this);
     Watched = handle;
-    if (Watched) Watched->installEventFilter(this);
+    StateWatch.reset();
+    if (!Watched) return;
+    Watched->installEventFilter(this);
+    StateWatch = TDesktopStateWatch::Watch(Watched, [this](bool deleted) {
+        // Fluxbox deletes the state also in passing, between taking its
+        // maximise away and giving it again: a deletion counts once the
+        // desktop still holds no filling state 300 ms later.
+        if (deleted) QTimer::singleShot(300, this, &TSkinFrame::DesktopStateDeleted);
+        else if (QtBehind) QTimer::singleShot(0, this, &TSkinFrame::ReportWhatQtDrops);
+    });
+}
+
+void TSkinFrame::DesktopStateDeleted()
+{
+    Qt::WindowStates held;
+    if (!ReadDesktopFillingState(Form->windowHandle(), held) || held) return;
+    // Qt takes no word from a deletion, which means no state at all.
+    qCDebug(FrameLog) << "desktop deleted its state; Qt told" << QtReported;
+    if (QtReported & FillingStates) QtBehind = true;
+    DesktopReported(Qt::WindowNoState);
+}
+
+void TSkinFrame::ReportWhatQtDrops()
+{
+    Qt::WindowStates held;
+    if (!QtBehind || (Form->windowState() & Qt::WindowMinimized) ||
+        !ReadDesktopFillingState(Form->windowHandle(), held, true) || held != (QtReported & FillingStates))
+        return;
+    qCDebug(FrameLog) << "desktop's state as Qt told it last, which Qt drops";
+    QtBehind = false;
+    DesktopReported(held);
+    if (held && !Maximized && !Unfilling) DesktopFilled(held);
+}
+
+void TSkinFrame::DesktopFilled(Qt::WindowStates states)
+{
+    // Maximised or made full screen by the desktop or a caller: the whole
+    // screen, as the frame's own maximise, once this change is through.
+    // Full screen is that already where Qt has told it.
+    qCDebug(FrameLog) << "the desktop maximised" << states;
+    Maximized = true;
+    FullScreenSeen = states & Qt::WindowFullScreen;
+    RestoreBounds = BoundsBeforeDesktopFill();
+    qCDebug(FrameLog) << "bounds to restore" << RestoreBounds;
+    QTimer::singleShot(0, this, [this] {
+        if (!Maximized) return;
+        if (Rolled) {
+            SetRolledUp(false);
+        } else if (!(Form->windowState() & Qt::WindowFullScreen)) {
+            // A full screen the desktop holds already is told no more.
+            const bool seen = FullScreenSeen;
+            EnterMaximized();
+            FullScreenSeen = seen;
+        }
+    });
+    UpdateStateShown();
+}
+
+void TSkinFrame::DesktopReported(Qt::WindowStates states)
+{
+    qCDebug(FrameLog) << "desktop reports" << states << "maximized" << Maximized << "unfilling" << Unfilling << "seen"
+                      << FullScreenSeen << MaximizedSeen;
+    ReportedFilling = states & FillingStates;
+    // Where the desktop's own state can be read, that decides: a report of
+    // neither can be a passing state of the desktop's.
+    if (!ReportedFilling && !UnfilledCheck->isActive()) Unfilling = false;
+    DesktopStateChanged(states);
 }
 
 void TSkinFrame::DesktopStateChanged(Qt::WindowStates states)
@@ -441,37 +514,18 @@ void TSkinFrame::PlaceRolledMenu(QMenu* menu) const
     menu->move(r.topLeft());
 }
 
-bool TSkinFrame::CoversWorkArea(const QRect& bounds) const
+QRect TSkinFrame::BoundsBeforeDesktopFill(qint64 passingWithin) const
 {
-    const QScreen* screen = Form->screen();
-    if (!screen) return false;
-    const QSize area = screen->availableGeometry().size();
-    return bounds.width() >= area.width() && bounds.height() >= area.height();
-}
-
-QRect TSkinFrame::BoundsBeforeDesktopFill(qint64 sizedWithin) const
-{
-    // Some desktops size the window to their work area or the screen first
-    // (Qt tells the new size, then the new place) and the state after, at
-    // once: those bounds are not the window's own. Bounds that covered the
-    // work area for longer are.
-    if (CoversWorkArea(LastNormal) && LastSmaller.isValid() && CoveredSince.isValid() &&
-        !CoveredSince.hasExpired(sizedWithin))
-        return LastSmaller;
-    return LastNormal;
+    return ToQRect(Normal.Before(Clock.elapsed(), passingWithin));
 }
 
 bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Watched && watched != Form) {
         if (event->type() == QEvent::WindowStateChange && event->spontaneous()) {
-            qCDebug(FrameLog) << "desktop reports" << Watched->windowStates() << "maximized" << Maximized << "unfilling"
-                              << Unfilling << "seen" << FullScreenSeen << MaximizedSeen;
-            ReportedFilling = Watched->windowStates() & FillingStates;
-            // Where the desktop's own state can be read, that decides: a
-            // report of neither can be a passing state of the desktop's.
-            if (!ReportedFilling && !UnfilledCheck->isActive()) Unfilling = false;
-            DesktopStateChanged(Watched->windowStates());
+            QtReported = Watched->windowStates();
+            QtBehind = false;
+            DesktopReported(QtReported);
         }
         return false;
     }
@@ -492,10 +546,10 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize: Relayout(); [[fallthrough]];
     case QEvent::Move:
         if (!Maximized && !Rolled && !(Form->windowState() & (FillingStates | Qt::WindowMinimized))) {
-            const bool covered = CoversWorkArea(LastNormal);
-            LastNormal = Form->geometry();
-            if (!CoversWorkArea(LastNormal)) LastSmaller = LastNormal;
-            else if (!covered) CoveredSince.start();
+            // The desktop's bounds may be passing ones on its way into a
+            // filling state that it has not reported yet.
+            if (event->spontaneous()) Normal.Desktops(ToRect(Form->geometry()), Clock.elapsed());
+            else Normal.Own(ToRect(Form->geometry()));
         }
         break;
     case QEvent::Show:
@@ -510,22 +564,8 @@ bool TSkinFrame::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::WindowTitleChange: CaptionBar->Title->setText(Form->windowTitle()); break;
     case QEvent::WindowStateChange:
-        // Maximised or made full screen by the desktop or a caller: the
-        // whole screen, as the frame's own maximise, once this change is
-        // through. Full screen is that already.
-        if (!ChangingState && !Maximized && !Unfilling && (Form->windowState() & FillingStates)) {
-            const bool full = Form->windowState() & Qt::WindowFullScreen;
-            qCDebug(FrameLog) << "the desktop maximised" << Form->windowState();
-            Maximized = true;
-            FullScreenSeen = full;
-            RestoreBounds = BoundsBeforeDesktopFill();
-            QTimer::singleShot(0, this, [this, full] {
-                if (!Maximized) return;
-                if (Rolled) SetRolledUp(false);
-                else if (!full) EnterMaximized();
-            });
-            UpdateStateShown();
-        }
+        if (!ChangingState && !Maximized && !Unfilling && (Form->windowState() & FillingStates))
+            DesktopFilled(Form->windowState());
         break;
     default: break;
     }

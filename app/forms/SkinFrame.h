@@ -18,8 +18,10 @@
 #include <QSize>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
+#include "FrameGeometry.h"
 #include "WindowDrag.h"
 
 class QAction;
@@ -30,6 +32,7 @@ class QWindow;
 namespace kelvaris {
 
 class TCaptionBar;
+class TDesktopStateWatch;
 
 // What a form's frame offers.
 struct TFrameStyle {
@@ -51,6 +54,7 @@ public:
     // Puts form, not yet shown, into the frame. A form of fixed size keeps
     // that size as its client area; the frame adds its own around it.
     TSkinFrame(QWidget* form, const TFrameStyle& style);
+    ~TSkinFrame() override;
 
     // The frame of form, or null.
     static TSkinFrame* Of(const QWidget* form);
@@ -112,15 +116,19 @@ private:
     void PlaceRestored();
     void CentreOnOwner();
     void WatchDesktopState();
+    void DesktopReported(Qt::WindowStates states);
+    void DesktopFilled(Qt::WindowStates states);
+    void DesktopStateDeleted();
+    void ReportWhatQtDrops();
     void DesktopStateChanged(Qt::WindowStates states);
     void PlaceRolledMenu(QMenu* menu) const;
-    bool CoversWorkArea(const QRect& bounds) const;
-    // The bounds to restore after a fill of the desktop's whose state came
-    // within sizedWithin ms of its sizing the window to the work area.
-    QRect BoundsBeforeDesktopFill(qint64 sizedWithin = 1000) const;
+    // The bounds to restore after a fill of the desktop's: none it gave
+    // the window within passingWithin ms before.
+    QRect BoundsBeforeDesktopFill(qint64 passingWithin = TNormalBounds::PassingMs) const;
 
     QWidget* Form;
     QPointer<QWindow> Watched; // the form's native window, whose state the desktop reports
+    std::unique_ptr<TDesktopStateWatch> StateWatch; // every change of that state, deletions too
     int Border = 4;
     int Caption = 24;
     QSize FixedClient; // invalid unless the form has a fixed size
@@ -130,14 +138,15 @@ private:
     bool FullScreenSeen = false;      // the desktop has reported the full screen asked for
     bool MaximizedSeen = false;       // and its own maximise beside it
     Qt::WindowStates ReportedFilling; // full screen and maximised in the desktop's latest report
+    Qt::WindowStates QtReported;      // the latest report that came through Qt
+    bool QtBehind = false;            // the desktop deleted its state since: Qt drops a report equal to that one
     bool Unfilling = false;           // those asked away, and not yet gone
     QTimer* UnfilledCheck = nullptr;  // reads the desktop's own state while Unfilling
     int UnfilledChecks = 0;
     bool Relaying = false;
-    QRect LastNormal;           // the latest bounds neither maximised nor rolled up
-    QRect LastSmaller;          // the latest such bounds smaller than the work area
-    QElapsedTimer CoveredSince; // since the latest bounds came to cover the work area
-    QRect RestoreBounds;        // the bounds before maximising
+    TNormalBounds Normal;  // the bounds neither maximised, minimised nor rolled up
+    QElapsedTimer Clock;   // the time they came at
+    QRect RestoreBounds;   // the bounds before maximising
     int UnrolledHeight = 0;
     QSize SavedMinimum, SavedMaximum;
     std::vector<QPointer<QWidget>> RolledAway;

@@ -115,4 +115,24 @@ unsigned EdgesAt(int x, int y, int width, int height, int border, int cornerLeng
     return edges;
 }
 
+void TNormalBounds::Own(const TRect& bounds)
+{
+    Counted = bounds;
+    HasPassing = false;
+}
+
+void TNormalBounds::Desktops(const TRect& bounds, long long now)
+{
+    if (HasPassing && bounds == Passing) return;
+    if (HasPassing && now - PassingSince >= PassingMs) Counted = Passing;
+    HasPassing = !(bounds == Counted);
+    Passing = bounds;
+    PassingSince = now;
+}
+
+TRect TNormalBounds::Before(long long now, long long within) const
+{
+    return HasPassing && now - PassingSince >= within ? Passing : Counted;
+}
+
 } // namespace kelvaris

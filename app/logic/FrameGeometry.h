@@ -1,6 +1,7 @@
 // Decisions of the skinned window frame that need no windows: where a window
 // moved by its caption lands near the screen edges, what a drag on an edge or
-// corner makes of its bounds, and which edges lie under the mouse.
+// corner makes of its bounds, which edges lie under the mouse, and which
+// bounds are the window's own to give back after a maximise.
 #pragma once
 
 #include <vector>
@@ -51,5 +52,32 @@ TRect OwnResizedBounds(const TRect& start, unsigned edges, int dx, int dy, int m
 // this wide: on the border, and as a corner within cornerLength of a corner
 // along either side of it.
 unsigned EdgesAt(int x, int y, int width, int height, int border, int cornerLength);
+
+// The bounds a window holding no filling state stands at, kept to be given
+// back after a maximise or full screen. Those the program gives count at
+// once. Those the desktop gives count once they have stood PassingMs: on
+// its way into a filling state a desktop moves or sizes the window just
+// before it reports the state (fluxbox stretches it to the work area's
+// height and then its width, metacity moves it to the screen's corner,
+// icewm sizes it to the work area), and those bounds are not the window's.
+// A move of the user's through the desktop counts only after that time too.
+class TNormalBounds {
+public:
+    static constexpr long long PassingMs = 1000;
+
+    // Bounds the program gave the window.
+    void Own(const TRect& bounds);
+    // Bounds the desktop gave it at now (milliseconds of a steady clock).
+    void Desktops(const TRect& bounds, long long now);
+    // The window's own bounds at now, taking none that the desktop gave
+    // within the last `within` milliseconds.
+    TRect Before(long long now, long long within = PassingMs) const;
+
+private:
+    TRect Counted;
+    TRect Passing;
+    long long PassingSince = 0;
+    bool HasPassing = false;
+};
 
 } // namespace kelvaris

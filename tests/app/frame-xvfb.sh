@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The skinned frame of the real program under Xvfb, bare (no window manager
-# moves or sizes a window) or under a window manager: openbox, or icewm with
-# its task bar, which makes the work area smaller than the screen.
+# moves or sizes a window) or under a window manager: openbox, icewm with
+# its task bar or fluxbox with its toolbar, which make the work area smaller
+# than the screen, or metacity with a 40 pixel tint2 panel (by hand only:
+# the project's scripts do not install metacity, which brings a web engine).
 #
 # Bare: in every shipped skin the border is drawn in the skin's colours and
 # the caption bar shows "Kelvaris v. 2.0", and the keys work at once, before
@@ -21,7 +23,8 @@
 # window's _NET_WM_STATE. States written as a desktop writes them: its end
 # of full screen through none and back to a maximise (openbox's passing
 # states) restores the window for good, and its maximise after that is
-# taken.
+# taken; its end of full screen by deleting the state (fluxbox's) restores
+# it, twice in a row.
 #
 # Under a window manager: every way into maximised (the button, a double
 # click on the caption, the system menu, the desktop's own maximise, a start
@@ -29,8 +32,13 @@
 # still there two seconds later (one under icewm, to keep its run short),
 # over the whole screen; every way out gives the bounds back with no full
 # screen nor maximise left, also after the desktop's own maximise, which
-# sizes the window to the work area first, and under icewm its own restore
-# (the maximise taken away, and its Alt+F5 after its Alt+F10) ends it; its
+# sizes the window to the work area first (fluxbox: its height, then its
+# width), and after its full screen, which may move it to the screen's
+# corner first (metacity); under icewm its own restore (the maximise taken
+# away, and its Alt+F5 after its Alt+F10) ends it, and so does fluxbox's
+# (the maximise taken away, or its Alt+F10 again); the desktop's full-screen
+# toggle after the maximise button restores, and so does fluxbox's Alt+F11,
+# though fluxbox deletes the state then, of which Qt tells nothing; its
 # maximise 0.05 s after its end of full screen, too soon to be reported, is
 # taken a moment later, or, when the program answered the end of full screen
 # only after it (as when it was stopped meanwhile), the window is restored
@@ -43,14 +51,16 @@
 #
 # With a screenshot folder, pictures of each skin and of the rolled-up
 # window go there.
-# Usage: frame-xvfb.sh [--openbox | --icewm] <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
+# Usage: frame-xvfb.sh [--openbox | --icewm | --fluxbox | --metacity] <kelvaris> <built data folder> [screenshot folder]; exit 77 = skipped.
 set -euo pipefail
 mode=bare
-case "${1:-}" in --openbox | --icewm) mode=${1#--}; shift ;; esac
+case "${1:-}" in --openbox | --icewm | --fluxbox | --metacity) mode=${1#--}; shift ;; esac
 shots=${3:+$(realpath "$3")}
 source "$(dirname "$(realpath "$0")")/xvfb-kit.sh"
 if [ "$mode" = bare ]; then
   xvfb_folder "$1" "$2" xdotool import python3 xprop
+elif [ "$mode" = metacity ]; then
+  xvfb_folder "$1" "$2" xdotool import python3 metacity tint2 xprop wmctrl
 else
   xvfb_folder "$1" "$2" xdotool import python3 "$mode" xprop wmctrl
 fi
@@ -65,6 +75,7 @@ full = (0, 0, screen_w, screen_h)
 env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LOGGING_RULES="kelvaris.frame.debug=true")
 env.pop("WAYLAND_DISPLAY", None)
 desktop = None
+panel = None
 last_log = None
 
 def fail(message, log=None):
@@ -72,8 +83,9 @@ def fail(message, log=None):
     log = log or last_log
     if log and os.path.exists(log):
         print(open(log).read())
-    if desktop:
-        desktop.kill()
+    for part in (desktop, panel):
+        if part:
+            part.kill()
     sys.exit(1)
 
 def sql(file, statement):
@@ -276,23 +288,52 @@ def stored_maximised_restored():
         fail("closed restored, the settings row keeps %s" % (stored(),))
     print("started maximised and restored: %s, %r" % (bounds, state))
 
-def set_state(window, *states):
+xlib = None
+
+def x11():
+    # libX11 and a display of the test's own, opened once: a state written
+    # as a desktop writes it must follow what the program did within moments.
+    global xlib
+    if xlib is None:
+        import ctypes, ctypes.util
+        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+        p, u, i = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
+        x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = p, [ctypes.c_char_p]
+        x.XInternAtom.restype, x.XInternAtom.argtypes = u, [p, ctypes.c_char_p, i]
+        x.XChangeProperty.argtypes = [p, u, u, u, i, i, p, i]
+        x.XDeleteProperty.argtypes = [p, u, u]
+        x.XSync.argtypes = [p, i]
+        x.XGetGeometry.argtypes = [p, u] + [p] * 7
+        x.XTranslateCoordinates.argtypes = [p, u, u, i, i, p, p, p]
+        xlib = (x, x.XOpenDisplay(env["DISPLAY"].encode()))
+    return xlib
+
+def set_state(window, *states, deleted=False):
     # The state a desktop writes, written here where no desktop runs, by
-    # libX11 (xprop sets one atom only).
-    import ctypes, ctypes.util
-    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
-    x.XOpenDisplay.restype, x.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
-    x.XInternAtom.restype, x.XInternAtom.argtypes = ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
-                                  ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
-    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x.XOpenDisplay(env["DISPLAY"].encode())
+    # libX11 (xprop sets one atom only); or deleted, as fluxbox says none.
+    import ctypes
+    x, display = x11()
     property = x.XInternAtom(display, b"_NET_WM_STATE", 0)
-    atoms = (ctypes.c_ulong * max(1, len(states)))(*[x.XInternAtom(display, ("_NET_WM_STATE_" + s).encode(), 0)
-                                                   for s in states])
-    # An empty list for none, as desktops write it: Qt takes no word from a deletion.
-    x.XChangeProperty(display, int(window), property, 4, 32, 0, atoms, len(states))  # XA_ATOM, replace
-    x.XCloseDisplay(display)
+    if deleted:
+        x.XDeleteProperty(display, int(window), property)
+    else:
+        atoms = (ctypes.c_ulong * max(1, len(states)))(*[x.XInternAtom(display, ("_NET_WM_STATE_" + s).encode(), 0)
+                                                       for s in states])
+        # An empty list for none, as desktops write it: Qt takes no word from a deletion.
+        x.XChangeProperty(display, int(window), property, 4, 32, 0, atoms, len(states))  # XA_ATOM, replace
+    x.XSync(display, 0)
+
+def bounds_now(window):
+    # As geometry(), without starting a process for it.
+    import ctypes
+    x, display = x11()
+    root, child = ctypes.c_ulong(), ctypes.c_ulong()
+    v = [ctypes.c_int() for _ in range(2)] + [ctypes.c_uint() for _ in range(4)]
+    x.XGetGeometry(display, int(window), ctypes.byref(root), *[ctypes.byref(n) for n in v])
+    left, top = ctypes.c_int(), ctypes.c_int()
+    x.XTranslateCoordinates(display, int(window), root.value, 0, 0, ctypes.byref(left), ctypes.byref(top),
+                            ctypes.byref(child))
+    return left.value, top.value, v[2].value, v[3].value
 
 def desktop_passing_states():
     # A desktop's end of full screen can pass through no state on its way
@@ -306,11 +347,12 @@ def desktop_passing_states():
     click(cap.maximise, cap.y)
     set_state(window, "FULLSCREEN"); settle()
     set_state(window)
-    # The passing maximise once the frame has taken the end of full screen.
-    for _ in range(200):
-        if geometry(window) == bounds:
+    # The passing maximise once the frame has taken the end of full screen,
+    # while it still watches its way out (for 0.1 s where it finds none).
+    for _ in range(1000):
+        if bounds_now(window) == bounds:
             break
-        time.sleep(0.01)
+        time.sleep(0.002)
     set_state(window, "MAXIMIZED_VERT", "MAXIMIZED_HORZ")
     # The desktop's answer to the frame's request that it go.
     time.sleep(0.3)
@@ -331,6 +373,21 @@ def desktop_passing_states():
     if geometry(window) != full:
         fail("the desktop's maximise after a way out gave %s, not the whole screen" % (geometry(window),))
     click(top.maximise, top.y)
+    # A desktop that deletes the state for none (fluxbox) ends the full
+    # screen as well, though Qt tells nothing of it and then drops the next
+    # full screen, which equals the last state it told.
+    for n in (1, 2):
+        settle()
+        click(cap.maximise, cap.y)
+        set_state(window, "FULLSCREEN"); settle()
+        set_state(window, deleted=True)
+        for _ in range(40):
+            if bounds_now(window) == bounds:
+                break
+            time.sleep(0.05)
+        if geometry(window) != bounds:
+            fail("the desktop deleted the window's state (time %d), and the window stands at %s, not %s"
+                 % (n, geometry(window), bounds))
     xdo("key", "alt+F4")
     wait_for_exit(process, log)
     if stored() != bounds + (0,):
@@ -522,25 +579,48 @@ def hover_ends(window, box, look):
 
 def start_desktop():
     global desktop
-    # icewm with its own settings only, none of the user's.
-    desktop = subprocess.Popen([mode], env=dict(env, ICEWM_PRIVCFG=os.path.join(work, "icewm")),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # icewm and fluxbox with their own settings only, none of the user's:
+    # fluxbox's keys for its maximise and its full screen, its toolbar.
+    command, own = [mode], dict(env, ICEWM_PRIVCFG=os.path.join(work, "icewm"))
+    if mode == "fluxbox":
+        folder = os.path.join(work, "fluxbox")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "keys"), "w") as keys:
+            keys.write("Mod1 F10 :Maximize\nMod1 F11 :Fullscreen\n")
+        with open(os.path.join(folder, "init"), "w") as init:
+            init.write("session.keyFile: %s\nsession.screen0.toolbar.visible: true\n"
+                       "session.screen0.toolbar.placement: BottomCenter\n" % os.path.join(folder, "keys"))
+        command += ["-rc", os.path.join(folder, "init")]
+        own["HOME"] = folder
+    desktop = subprocess.Popen(command, env=own, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(40):
         if "window id" in xprop("-root", "_NET_SUPPORTING_WM_CHECK"):
             break
         time.sleep(0.25)
     else:
         fail("%s did not start" % mode)
-    if mode == "icewm":
-        # Its task bar takes the foot of the screen from the work area.
+    if mode == "metacity":
+        # tint2's own panel, 40 pixels high, at the foot: with its launcher,
+        # task bar, tray and clock, metacity moves a window to the screen's
+        # corner on its way into full screen.
+        global panel
+        rc = os.path.join(work, "tint2rc")
+        stock = "/etc/xdg/tint2/tint2rc"
+        settings = open(stock).read() if os.path.exists(stock) else "panel_items = LTSC\n"
+        with open(rc, "w") as f:
+            f.write(re.sub(r"(?m)^panel_(size|position) .*\n", "", settings) +
+                    "panel_size = 100% 40\npanel_position = bottom center horizontal\n")
+        panel = subprocess.Popen(["tint2", "-c", rc], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if mode in ("icewm", "fluxbox", "metacity"):
+        # Its task bar or toolbar takes the foot of the screen from the work area.
         for _ in range(40):
             area = [int(v) for v in re.findall(r"\d+", xprop("-root", "_NET_WORKAREA").split("=")[-1])[:4]]
             if len(area) == 4 and area[3] < screen_h:
                 break
             time.sleep(0.25)
         else:
-            fail("icewm shows no task bar: the work area is %r" % xprop("-root", "_NET_WORKAREA").strip())
-        print("icewm: work area %s" % (area,))
+            fail("%s shows no bar: the work area is %r" % (mode, xprop("-root", "_NET_WORKAREA").strip()))
+        print("%s: work area %s" % (mode, area))
 
 def wm_run():
     start_desktop()
@@ -604,6 +684,11 @@ def wm_run():
             fail("%s by (%d, %d): the window is at %s, not %s" % (way, dx, dy, geometry(window), expected))
 
     cap, top = Caption(bounds, look), Caption(full, look)
+    # First of all the desktop's full screen and its end: metacity moves a
+    # window it has not moved before to the screen's corner on the way in.
+    desktop_state("add,fullscreen"); maximised("the desktop's full screen first", 0.5)
+    desktop_state("remove,fullscreen"); restored("the desktop's end of its full screen first")
+    settle()
     press(cap.maximise, cap.y); maximised("maximise button")
     press(top.maximise, top.y); restored("restore button")
     press_twice(cap.middle, cap.y); maximised("double click")
@@ -618,10 +703,15 @@ def wm_run():
             ("a double click", desktop_maximise, lambda: press_twice(top.middle, top.y)),
             ("the system menu", desktop_maximise, lambda: system_menu_item(full, look, "r")),
             ("the desktop's end of full screen", desktop_maximise, lambda: desktop_state("remove,fullscreen"))]
-    if mode == "icewm":
+    if mode in ("icewm", "fluxbox"):
+        # fluxbox stretches the window to the work area's height, then to
+        # its width, on the way in.
         ways += [("the desktop's restore", desktop_maximise,
-                  lambda: desktop_state("remove,maximized_vert,maximized_horz")),
-                 ("icewm's restore key", lambda: xdo("key", "alt+F10"), lambda: xdo("key", "alt+F5"))]
+                  lambda: desktop_state("remove,maximized_vert,maximized_horz"))]
+    if mode == "icewm":
+        ways += [("icewm's restore key", lambda: xdo("key", "alt+F10"), lambda: xdo("key", "alt+F5"))]
+    if mode == "fluxbox":
+        ways += [("fluxbox's maximise key twice", lambda: xdo("key", "alt+F10"), lambda: xdo("key", "alt+F10"))]
     for way, into, out in ways:
         # As a person would: not within a fraction of a second of the last restore.
         settle()
@@ -661,13 +751,32 @@ def wm_run():
     restored("the desktop's restore of the frame's maximise")
     press(cap.maximise, cap.y); maximised("maximise button after the desktop's restore")
     press(top.maximise, top.y); restored("restore button after the desktop's restore")
+    # The desktop's full-screen toggle, and fluxbox's key for it, after the
+    # maximise button: fluxbox then deletes the state, of which Qt tells
+    # nothing, and leaves the window over the whole screen.
+    settle()
+    press(cap.maximise, cap.y); maximised("maximise button before the desktop's full-screen toggle", 0.5)
+    desktop_state("toggle,fullscreen")
+    restored("the desktop's full-screen toggle after the maximise button")
+    if mode == "fluxbox":
+        settle()
+        press(cap.maximise, cap.y); maximised("maximise button before fluxbox's full-screen key", 0.5)
+        xdo("key", "alt+F11")
+        restored("fluxbox's full-screen key after the maximise button")
     # The desktop's own full screen is maximised to the frame: one restore.
+    settle()
     desktop_state("add,fullscreen")
     maximised("the desktop's full screen", 0.5)
     press(top.maximise, top.y); restored("one restore button after the desktop's full screen")
     desktop_state("add,fullscreen")
     maximised("the desktop's full screen again", 0.5)
     desktop_state("remove,fullscreen"); restored("the desktop's end of its full screen")
+    # Its full screen toggled on and off: metacity moves the window to the
+    # screen's corner on the way in.
+    settle()
+    desktop_state("toggle,fullscreen")
+    maximised("the desktop's full-screen toggle", 0.5)
+    desktop_state("toggle,fullscreen"); restored("the desktop's full-screen toggle again")
     # Its maximise after its full screen: the bounds from before both.
     settle()
     desktop_maximise(); maximised("the desktop's maximise after its full screen", 0.5)
@@ -709,7 +818,9 @@ def wm_run():
     wait_for_exit(process, log)
     if stored() != bounds + (0,):
         fail("closed restored, the settings row keeps %s" % (stored(),))
-    desktop.kill()
+    for part in (desktop, panel):
+        if part:
+            part.kill()
     print("%s: every way into maximised kept the full-screen state; every way out gave %s back" % (mode, bounds))
 
 if mode == "bare":

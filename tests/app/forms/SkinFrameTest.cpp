@@ -56,6 +56,13 @@ void DoubleClickAsAPerson(QWidget* widget)
                        widget->mapTo(window, widget->rect().center()));
 }
 
+// Bounds the desktop gives the window, as the platform reports them.
+void DesktopPlaces(QWidget* window, const QRect& bounds)
+{
+    window->windowHandle()->setGeometry(bounds);
+    QTest::qWait(10);
+}
+
 // A point on the caption bar between the title and the buttons.
 QPoint OnTheCaption(const TSkinFrame& frame)
 {
@@ -199,8 +206,7 @@ TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
     const QRect screen = w.screen()->geometry(), area = w.screen()->availableGeometry();
     ASSERT_EQ(w.geometry(), bounds);
     const auto desktopMaximises = [&w, area] {
-        w.resize(area.size());
-        w.move(area.topLeft());
+        DesktopPlaces(&w, area);
         w.setWindowState(Qt::WindowMaximized);
     };
     const auto desktopFillsTheScreen = [&w] { w.setWindowState(Qt::WindowFullScreen); };
@@ -285,8 +291,7 @@ TEST_F(WindowTest, DesktopsOwnRestoreAfterItsMaximiseGivesTheBoundsBack)
     };
     for (const auto& out : outs) {
         SCOPED_TRACE(out.Way);
-        w.resize(area.size());
-        w.move(area.topLeft());
+        DesktopPlaces(&w, area);
         w.setWindowState(Qt::WindowMaximized);
         QTest::qWait(20);
         ASSERT_TRUE(frame->IsMaximized());
@@ -310,6 +315,69 @@ TEST_F(WindowTest, DesktopsOwnRestoreAfterItsMaximiseGivesTheBoundsBack)
     QTest::qWait(20);
     EXPECT_TRUE(frame->IsMaximized());
     EXPECT_EQ(w.geometry(), screen);
+}
+
+// What a desktop does on its way into a filling state, as its reports
+// reach the window: fluxbox's maximise stretches the window to the work
+// area's height, then to its width, and metacity's full screen moves it to
+// the screen's corner, each just before the state is reported. Those bounds
+// are not the window's: every way back gives the bounds from before, and
+// they stay the window's own for the next maximise.
+TEST_F(WindowTest, DesktopsPassingBoundsOnItsWayIntoAFillingStateAreNotKept)
+{
+    Data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET FORM_LEFT = 100, FORM_TOP = 30, FORM_WIDTH = 600, "
+                              "FORM_HEIGHT = 560, FORM_MAXIMIZED = 0");
+    TKelvarisForm& w = ShowWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    TSkinFrame* frame = w.spKelvarisSkin;
+    QWindow* window = w.windowHandle();
+    const QRect bounds(100, 30, 600, 560);
+    const QRect screen = w.screen()->geometry(), area = w.screen()->availableGeometry();
+    ASSERT_EQ(w.geometry(), bounds);
+    constexpr Qt::WindowStates filling = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const auto fluxboxMaximises = [&w, window, area] {
+        DesktopPlaces(&w, QRect(100, area.top(), 600, area.height()));
+        DesktopPlaces(&w, area);
+        window->setWindowStates(Qt::WindowMaximized);
+    };
+    const auto metacityFillsTheScreen = [&w, window] {
+        DesktopPlaces(&w, QRect(0, 0, 600, 560));
+        window->setWindowStates(Qt::WindowFullScreen);
+    };
+    const struct {
+        const char* Way;
+        std::function<void()> In, Out;
+    } ways[] = {
+        {"fluxbox's maximise, then its restore", fluxboxMaximises,
+         [window] { window->setWindowStates(Qt::WindowFullScreen); }},
+        {"fluxbox's maximise, then the restore button", fluxboxMaximises,
+         [frame] { ClickAsAPerson(frame->CaptionBar->MaximizeButton); }},
+        {"metacity's full screen, then its end", metacityFillsTheScreen,
+         [window] { window->setWindowStates(Qt::WindowNoState); }},
+        {"metacity's full screen, then the restore button", metacityFillsTheScreen,
+         [frame] { ClickAsAPerson(frame->CaptionBar->MaximizeButton); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.Way);
+        way.In();
+        QTest::qWait(20);
+        ASSERT_TRUE(frame->IsMaximized());
+        ASSERT_EQ(w.geometry(), screen);
+        way.Out();
+        QTest::qWait(20);
+        EXPECT_FALSE(frame->IsMaximized());
+        EXPECT_FALSE(w.windowState() & filling);
+        EXPECT_EQ(w.geometry(), bounds);
+        // Still the window's own bounds: the frame's maximise gives them back too.
+        ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+        ASSERT_EQ(w.geometry(), screen);
+        ClickAsAPerson(frame->CaptionBar->MaximizeButton);
+        EXPECT_EQ(w.geometry(), bounds);
+    }
+    EndWindow();
+    EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
+                  Setting("FORM_HEIGHT") + "," + Setting("FORM_MAXIMIZED"),
+              "100,30,600,560,0");
 }
 
 // Rolled up, the window's shortcuts and its menus' keys still work: the

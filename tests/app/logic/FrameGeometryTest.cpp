@@ -177,3 +177,56 @@ TEST(FrameGeometry, EdgesUnderTheMouse)
     };
     for (const auto& c : cases) EXPECT_EQ(EdgesAt(c.X, c.Y, 400, 300, 5, 16), c.Edges) << c.Case;
 }
+
+// The bounds a maximise gives back: the program's own at once, the
+// desktop's once they have stood a second, so that what a desktop does on
+// its way into a filling state (fluxbox's stretch to the work area's
+// height, then its width; metacity's move to the corner) is not kept.
+TEST(FrameGeometry, NormalBoundsTakeTheDesktopsOnlyOnceTheyStood)
+{
+    const TRect own{300, 100, 700, 650}, stretched{300, 0, 700, 880}, area{0, 0, 1600, 880}, corner{0, 0, 700, 650};
+    constexpr long long Passing = TNormalBounds::PassingMs;
+    struct TStep {
+        bool Desktops;
+        TRect Bounds;
+        long long At;
+    };
+    const struct {
+        const char* Case;
+        std::vector<TStep> Steps;
+        long long Asked;
+        TRect Expected;
+    } cases[] = {
+        {"nothing since the program's", {}, 5000, own},
+        {"fluxbox's maximise, at once", {{true, stretched, 1000}, {true, area, 1010}}, 1020, own},
+        {"metacity's move to the corner, at once", {{true, corner, 1000}}, 1005, own},
+        {"the desktop's move a second ago", {{true, corner, 1000}}, 1000 + Passing, corner},
+        {"the desktop's bounds that stood, then passing ones",
+         {{true, corner, 1000}, {true, stretched, 3000}, {true, area, 3005}},
+         3010,
+         corner},
+        {"passing bounds, then the program's own", {{true, corner, 1000}, {false, own, 1001}}, 1002, own},
+        {"the program's own, then the desktop's that stood",
+         {{false, corner, 0}, {true, own, 1000}, {true, own, 1500}},
+         1000 + Passing,
+         own},
+        {"the desktop's back at the window's own", {{true, corner, 1000}, {true, own, 1500}}, 1600, own},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TNormalBounds normal;
+        normal.Own(own);
+        for (const TStep& s : c.Steps) {
+            if (s.Desktops) normal.Desktops(s.Bounds, s.At);
+            else normal.Own(s.Bounds);
+        }
+        EXPECT_EQ(normal.Before(c.Asked), c.Expected);
+    }
+    // A look further back: what the desktop did within three seconds does not count.
+    TNormalBounds normal;
+    normal.Own(own);
+    normal.Desktops(area, 1000);
+    EXPECT_EQ(normal.Before(3000), area);
+    EXPECT_EQ(normal.Before(3000, 3000), own);
+    EXPECT_EQ(normal.Before(4000, 3000), area);
+}
