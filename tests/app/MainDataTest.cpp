@@ -21,8 +21,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +29,7 @@
 #include "PipeRescue.h"
 #include "StartUp.h"
 #include "TestData.h"
+#include "../engine/WriteSafety.h"
 
 using namespace kelvaris;
 using kelvaris::test::TDataDir;
@@ -850,29 +849,6 @@ TEST(MainData, UnusableSettingsGetTheirShippedValues)
     EXPECT_EQ(data.Value("Kelvaris.qdb", "SELECT HASH_ID FROM USER_OPTIONS"), "1");
 }
 
-namespace {
-
-// Takes the right to write a file or folder away, or gives it back: by its
-// permissions, or for root, who ignores them, by the immutable attribute.
-// False when neither is possible here.
-bool SetWritable(const QString& path, bool writable)
-{
-    if (geteuid() != 0) {
-        const QFileDevice::Permissions rw = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-        return QFile::setPermissions(path, writable ? rw : rw & ~QFileDevice::Permissions(QFile::WriteOwner));
-    }
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
-
 // A settings file, or its folder, that cannot be written is found at
 // start-up, not at the first option the user changes.
 TEST(MainData, UnwritableSettingsDatabaseIsFoundAtStartUp)
@@ -884,7 +860,7 @@ TEST(MainData, UnwritableSettingsDatabaseIsFoundAtStartUp)
             TDataDir data;
             if (badCell) data.Exec("Kelvaris.qdb", "UPDATE USER_OPTIONS SET USE_BOOK = 7");
             const QString target = folder ? data.Path() : data.File("Kelvaris.qdb");
-            if (!SetWritable(target, false))
+            if (!test::SetWritable(target.toStdString(), false))
                 GTEST_SKIP() << "cannot make " << target.toStdString() << " read-only here";
             try {
                 TMainData md;
@@ -895,7 +871,7 @@ TEST(MainData, UnwritableSettingsDatabaseIsFoundAtStartUp)
                           std::string::npos)
                     << e.what();
             }
-            ASSERT_TRUE(SetWritable(target, true));
+            ASSERT_TRUE(test::SetWritable(target.toStdString(), true));
             EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
         }
     }

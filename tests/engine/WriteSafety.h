@@ -56,18 +56,19 @@ inline bool EndsWithinASecond(const std::function<void()>& f, const std::vector<
     return false;
 }
 
-// Takes the right to make entries in a folder away, or gives it back: by its
-// permissions, or for root, who ignores them, by the immutable attribute.
+// Takes the right to write a file, or to make entries in a folder, away or
+// gives it back: by its permissions, or for root, who ignores them, by the
+// immutable attribute.
 // False when neither can be done here.
-inline bool SetWritable(const std::filesystem::path& folder, bool writable)
+inline bool SetWritable(const std::filesystem::path& path, bool writable)
 {
     namespace fs = std::filesystem;
     if (::geteuid() != 0) {
         std::error_code ec;
-        fs::permissions(folder, fs::perms::owner_write, writable ? fs::perm_options::add : fs::perm_options::remove, ec);
+        fs::permissions(path, fs::perms::owner_write, writable ? fs::perm_options::add : fs::perm_options::remove, ec);
         return !ec;
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) return false;
     int flags = 0;
     bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
