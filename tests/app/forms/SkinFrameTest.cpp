@@ -63,6 +63,15 @@ void DesktopPlaces(QWidget* window, const QRect& bounds)
     QTest::qWait(10);
 }
 
+// A moment for the frame to answer a report of the desktop's: a few rounds
+// of the event loop however slow the machine, since an answer can post work
+// of its own, then 20 ms as a person's pause before the next report.
+void FrameAnswers()
+{
+    for (int round = 0; round < 4; ++round) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QTest::qWait(20);
+}
+
 // A point on the caption bar between the title and the buttons.
 QPoint OnTheCaption(const TSkinFrame& frame)
 {
@@ -227,7 +236,7 @@ TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
         for (const auto& out : outs) {
             SCOPED_TRACE(std::string("the desktop's ") + in + ", then " + out.Way);
             into();
-            QTest::qWait(20);
+            FrameAnswers();
             EXPECT_TRUE(frame->IsMaximized());
             EXPECT_TRUE(bar->MaximizeButton->Alternate());
             EXPECT_EQ(w.geometry(), screen);
@@ -239,7 +248,7 @@ TEST_F(WindowTest, DesktopsMaximiseAndFullScreenRestoreTheBoundsFromBefore)
     }
     // Closed while the desktop has it maximised: stored so, with the bounds from before.
     desktopMaximises();
-    QTest::qWait(20);
+    FrameAnswers();
     EndWindow();
     EXPECT_EQ(Setting("FORM_LEFT") + "," + Setting("FORM_TOP") + "," + Setting("FORM_WIDTH") + "," +
                   Setting("FORM_HEIGHT") + "," + Setting("FORM_MAXIMIZED"),
@@ -257,7 +266,7 @@ TEST_F(WindowTest, DesktopsMaximiseOfAWindowAsLargeAsTheWorkAreaRestoresThatSize
     w.setGeometry(area);
     QTest::qWait(1200);
     w.setWindowState(Qt::WindowMaximized);
-    QTest::qWait(20);
+    FrameAnswers();
     ASSERT_TRUE(w.spKelvarisSkin->IsMaximized());
     ClickAsAPerson(w.spKelvarisSkin->CaptionBar->MaximizeButton);
     EXPECT_FALSE(w.spKelvarisSkin->IsMaximized());
@@ -293,12 +302,12 @@ TEST_F(WindowTest, DesktopsOwnRestoreAfterItsMaximiseGivesTheBoundsBack)
         SCOPED_TRACE(out.Way);
         DesktopPlaces(&w, area);
         w.setWindowState(Qt::WindowMaximized);
-        QTest::qWait(20);
+        FrameAnswers();
         ASSERT_TRUE(frame->IsMaximized());
         ASSERT_EQ(w.geometry(), screen);
         // The platform reports the change as the desktop's.
         window->setWindowStates(out.Left);
-        QTest::qWait(20);
+        FrameAnswers();
         EXPECT_FALSE(frame->IsMaximized());
         EXPECT_FALSE(frame->CaptionBar->MaximizeButton->Alternate());
         EXPECT_FALSE(w.windowState() & filling);
@@ -360,11 +369,11 @@ TEST_F(WindowTest, DesktopsPassingBoundsOnItsWayIntoAFillingStateAreNotKept)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.Way);
         way.In();
-        QTest::qWait(20);
+        FrameAnswers();
         ASSERT_TRUE(frame->IsMaximized());
         ASSERT_EQ(w.geometry(), screen);
         way.Out();
-        QTest::qWait(20);
+        FrameAnswers();
         EXPECT_FALSE(frame->IsMaximized());
         EXPECT_FALSE(w.windowState() & filling);
         EXPECT_EQ(w.geometry(), bounds);
