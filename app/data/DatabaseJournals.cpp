@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -49,33 +48,36 @@ enum class TFound { Nothing, File, Other };
 
 TFound Look(const QByteArray& name, QString& there)
 {
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0) return TFound::Nothing;
-    if (S_ISREG(st.st_mode)) return TFound::File;
-    if (S_ISLNK(st.st_mode)) {
-        std::array<char, 4096> link{};
-        const ssize_t n = ::readlink(name.constData(), link.data(), link.size());
-        there = n > 0 ? QString("a link to %1").arg(QFile::decodeName(QByteArray(link.data(), n)))
-                      : QStringLiteral("a link");
-        struct stat to {};
-        if (::stat(name.constData(), &to) != 0 && errno == ENOENT) there += QStringLiteral(", which does not exist");
-    } else if (S_ISDIR(st.st_mode)) {
-        there = QStringLiteral("a directory");
-    } else if (S_ISFIFO(st.st_mode)) {
-        there = QStringLiteral("a named pipe");
-    } else if (S_ISSOCK(st.st_mode)) {
-        there = QStringLiteral("a socket");
-    } else if (S_ISBLK(st.st_mode)) {
-        there = QStringLiteral("a block device");
-    } else if (S_ISCHR(st.st_mode)) {
-        there = QStringLiteral("a character device");
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_type type = fs::symlink_status(name.constData(), ec).type();
+    if (type == fs::file_type::not_found || type == fs::file_type::none) return TFound::Nothing;
+    if (type == fs::file_type::regular) return TFound::File;
+    if (type == fs::file_type::symlink) {
+        const fs::path to = fs::read_symlink(name.constData(), ec);
+        there = ec ? QStringLiteral("a link") : QString("a link to %1").arg(QFile::decodeName(to.c_str()));
+        if (fs::status(name.constData(), ec).type() == fs::file_type::not_found)
+            there += QStringLiteral(", which does not exist");
     } else {
-        there = QStringLiteral("no regular file");
+        there = EntryKind(type);
     }
     return TFound::Other;
 }
 
 } // namespace
+
+QString EntryKind(std::filesystem::file_type type)
+{
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory: return QStringLiteral("a directory");
+    case file_type::fifo: return QStringLiteral("a named pipe");
+    case file_type::socket: return QStringLiteral("a socket");
+    case file_type::block: return QStringLiteral("a block device");
+    case file_type::character: return QStringLiteral("a character device");
+    default: return QStringLiteral("no regular file");
+    }
+}
 
 TDatabaseJournals::TDatabaseJournals(QString file, QString directory, const QString& sqliteFile)
     : File(std::move(file)), Directory(std::move(directory)), Base(sqliteFile), WalHeader(AsksForLog(sqliteFile))

@@ -9,8 +9,13 @@
 #include <QString>
 
 #include <array>
+#include <filesystem>
 
 namespace kelvaris {
+
+// What a database's messages call an entry that is no regular file and no
+// link: "a directory", "a named pipe", ...
+QString EntryKind(std::filesystem::file_type type);
 
 class TDatabaseJournals {
 public:

@@ -90,7 +90,8 @@ QString NoDatabaseFileThere(const QString& file, const QString& directory)
     const fs::path p(QFile::encodeName(QDir(directory).filePath(file)).toStdString());
     std::error_code ec;
     QString there;
-    switch (fs::status(p, ec).type()) {
+    const fs::file_type type = fs::status(p, ec).type();
+    switch (type) {
     case fs::file_type::regular: return {};
     case fs::file_type::not_found: {
         std::error_code ignored;
@@ -99,15 +100,10 @@ QString NoDatabaseFileThere(const QString& file, const QString& directory)
         there = QString("a link to %1, which does not exist").arg(QFile::decodeName(fs::read_symlink(p, ignored).c_str()));
         break;
     }
-    case fs::file_type::directory: there = QStringLiteral("a directory"); break;
-    case fs::file_type::fifo: there = QStringLiteral("a named pipe"); break;
-    case fs::file_type::socket: there = QStringLiteral("a socket"); break;
-    case fs::file_type::block: there = QStringLiteral("a block device"); break;
-    case fs::file_type::character: there = QStringLiteral("a character device"); break;
     case fs::file_type::none:
         return QString("The database \"%1\" in %2 cannot be examined: %3")
             .arg(file, directory, QString::fromStdString(ec.message()));
-    default: there = QStringLiteral("no regular file"); break;
+    default: there = EntryKind(type); break;
     }
     return QString("The database \"%1\" in %2 is %3, not a database file").arg(file, directory, there);
 }
